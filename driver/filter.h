@@ -1,0 +1,37 @@
+// The frame both filters share: command line, input, output, fatal errors.
+//
+// A filter's scanner reads its input through read_input(), which its YY_INPUT
+// calls, and writes everything it produces through out_write().  run_filter()
+// does the rest: it opens the input, calls the scanner once, and turns the
+// outcome into the exit status.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+struct filter_info {
+    const char *name;       // "kov", "lower": printed by --version
+    const char *banner;     // the framed usage banner, line ends included
+    const char *nomem_msg;  // the message for an input buffer that cannot be allocated
+};
+
+// The program's scanner: scans all of `in`, returns 0.
+using scan_fn = int (*)(FILE *in);
+
+int run_filter(int argc, char **argv, const filter_info &info, scan_fn scan);
+
+// Fills buf with up to max input bytes and returns how many; 0 at the end.
+// A Ctrl-Z byte ends the input.  When the input does not end in a newline, one
+// newline is supplied at its end (and dropped again from the output), so that
+// every rule that needs a line end finds one on the last line too.
+std::size_t read_input(FILE *in, char *buf, std::size_t max);
+
+// Buffered output to standard output.  A write error ends the process with
+// "Output: <reason>" on standard error and exit status 1.
+void out_write(const char *text, std::size_t len);
+void out_char(char c);
+
+// A fatal scanner error: the message on standard error, the output so far
+// flushed, exit status 1.  flex's message for a failed buffer allocation is
+// replaced by the program's own.
+[[noreturn]] void scanner_fatal(const char *msg);

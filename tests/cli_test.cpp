@@ -1,0 +1,142 @@
+// The command line and the failure paths of both programs.
+#include "harness.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string kov_banner =
+    "**********************************\n"
+    "*                                *\n"
+    "*              KOV               *\n"
+    "*      Sourcecode-Translator     *\n"
+    "*   (versteht 8080 und Z80.LIB)  *\n"
+    "*                                *\n"
+    "*       V1.0 vom 11.07.2009      *\n"
+    "*                                *\n"
+    "*  Aufruf: \"KOV infile>outfile\"  *\n"
+    "*                                *\n"
+    "**********************************\n";
+
+const std::string lower_banner =
+    "************************************\n"
+    "*                                  *\n"
+    "*             L O W E R            *\n"
+    "*          setzt Gross- in         *\n"
+    "*        Kleinbuchstaben um        *\n"
+    "*                                  *\n"
+    "*  Aufruf: \"LOWER infile>outfile\"  *\n"
+    "*                                  *\n"
+    "************************************\n";
+
+struct program {
+    std::string name, path, banner, nomem;
+};
+
+std::string errtext(int e) { return "Input: " + std::string(std::strerror(e)) + "\n"; }
+
+void expect_run(const std::string &what, const result &r, const std::string &out,
+                const std::string &err, int status)
+{
+    expect_eq(what + ": stdout", r.out, out);
+    expect_eq(what + ": stderr", r.err, err);
+    expect_int(what + ": status", r.status, status);
+}
+
+void command_line(const program &p, const std::string &preload)
+{
+    const std::string n = p.name + " ";
+    const std::string usage = "\n\n" + p.banner;
+    const std::string sample = "\tnop\t; Nop\n";  // the same after both programs
+    const std::string file = temp_file(sample);
+    const std::string empty = temp_file("");
+    char dir[] = "/tmp/kovdirXXXXXX";
+    mkdtemp(dir);
+
+    expect_run(n + "no argument", run(p.path, std::vector<std::string>{}), usage, errtext(EINVAL), EINVAL);
+    expect_run(n + "missing file", run(p.path, {"/nonexistent/x.asm"}), usage,
+               errtext(ENOENT), ENOENT);
+    expect_run(n + "second argument not looked at",
+               run(p.path, {file, "/nonexistent/y.asm"}), sample, "", 0);
+    expect_run(n + "empty file", run(p.path, {empty}), "", "", 0);
+    expect_run(n + "directory", run(p.path, {dir}), "", "read() in flex scanner failed\n", 1);
+
+    run_options from_stdin;
+    from_stdin.args = {"-"};
+    from_stdin.stdin_data = sample;
+    expect_run(n + "- reads stdin", run(p.path, from_stdin), sample, "", 0);
+
+    result help = run(p.path, {"--help"});
+    expect_eq(n + "--help starts with the banner", help.out.substr(0, p.banner.size()), p.banner);
+    expect_int(n + "--help lists options", help.out.find("--version") != std::string::npos, 1);
+    expect_int(n + "--help status", help.status, 0);
+    expect_eq(n + "-h same as --help", run(p.path, {"-h"}).out, help.out);
+    expect_run(n + "--version", run(p.path, {"--version"}), p.name + " 1.0\n", "", 0);
+
+    run_options full;
+    full.args = {file};
+    full.stdout_path = "/dev/full";
+    expect_run(n + "write error", run(p.path, full), "",
+               "Output: " + std::string(std::strerror(ENOSPC)) + "\n", 1);
+    full.args = {"/nonexistent/x.asm"};
+    expect_run(n + "open failure wins over write error", run(p.path, full), "", errtext(ENOENT),
+               ENOENT);
+
+    if (!preload.empty()) {
+        // the shim fails the allocation of the input buffer
+        expect_run(n + "no memory for the buffer",
+                   run("/usr/bin/env", {"LD_PRELOAD=" + preload, p.path, file}), "",
+                   p.nomem + "\n", 1);
+    }
+    unlink(file.c_str());
+    unlink(empty.c_str());
+    rmdir(dir);
+}
+
+// Input that arrives in pieces, and single matches far longer than the
+// input buffer, give the same output as one read.
+void long_and_slow(const program &p)
+{
+    const std::string n = p.name + " ";
+    const std::string text = "START:\tNOP\t; Comment with MOV A,M\r\n\tDB\t'X'\n"
+                             ".Z80\n\tRET\nEND";
+    std::string whole = run(p.path, {temp_file(text)}).out;
+    run_options slow;
+    slow.args = {"-"};
+    slow.stdin_data = text;
+    slow.trickle = true;
+    expect_eq(n + "pipe written a byte at a time", run(p.path, slow).out, whole);
+
+    std::string comment = ";" + std::string(20 << 20, 'X') + "\n";
+    std::string path = temp_file(comment);
+    expect_eq(n + "20 MB comment", run(p.path, {path}).out, comment);
+    unlink(path.c_str());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: cli_test KOV LOWER [PRELOAD]\n");
+        return 2;
+    }
+    std::string preload = argc > 3 ? argv[3] : "";
+    program kov{"kov", argv[1], kov_banner, "out of dynamic memory in YY_KOV_CREATE_BUFFER()"};
+    program lower{"lower", argv[2], lower_banner,
+                  "out of dynamic memory in YY_LOWER_CREATE_BUFFER()"};
+    for (const program *p : {&kov, &lower}) {
+        command_line(*p, preload);
+        long_and_slow(*p);
+    }
+
+    std::string label = std::string(5 << 20, 'L') + ":\tNOP\n";
+    std::string path = temp_file(label);
+    expect_eq("kov 5 MB label", run(kov.path, {path}).out, label);
+    unlink(path.c_str());
+    return finish();
+}

@@ -1,0 +1,47 @@
+// A small harness for the filter tests: runs a program with a given input and
+// collects what it writes; compares and reports cases in tables.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct result {
+    std::string out, err;
+    int status = -1;  // the exit status, or 128 + signal
+};
+
+struct run_options {
+    std::vector<std::string> args;  // after the program name
+    std::string stdin_data;
+    bool trickle = false;           // write stdin one byte per write()
+    const char *stdout_path = nullptr;  // send stdout there instead of a pipe
+};
+
+result run(const std::string &program, const run_options &opt);
+inline result run(const std::string &program, const std::vector<std::string> &args)
+{
+    run_options opt;
+    opt.args = args;
+    return run(program, opt);
+}
+
+// Writes text to a new temporary file and returns its path.
+std::string temp_file(const std::string &text);
+
+// Shows a byte string with its tabs, line ends and other bytes visible.
+std::string shown(const std::string &s);
+
+// Records a failed check; the test's exit status reports it.
+void expect_eq(const std::string &what, const std::string &got, const std::string &want);
+void expect_int(const std::string &what, int got, int want);
+int finish();  // prints the tally, returns the exit status for main
+
+// A table row: the input and the output it must give.
+struct golden {
+    const char *name;
+    std::string in, out;
+};
+
+// Runs program on each row's input (as a file) and checks output and status 0.
+void check_table(const std::string &program, const std::vector<golden> &rows,
+                 const std::vector<std::string> &extra_args = {});

@@ -1,0 +1,27 @@
+// lower: capitals lowered outside comments and quotes.
+#include "harness.h"
+
+using namespace std::string_literals;
+
+int main(int argc, char **argv)
+{
+    if (argc < 2)
+        return 2;
+    check_table(argv[1], {
+        {"comment and quote kept", "LOOP:\tMVI\tA,'X'\t;Set A\n", "loop:\tmvi\ta,'X'\t;Set A\n"},
+        {"semicolon inside quotes", "\tDB\t';',CR,LF\n", "\tdb\t';',cr,lf\n"},
+        {"double quotes", "\tDB\t\"A;B\",CR\n", "\tdb\t\"A;B\",cr\n"},
+        {"quote runs to the end of its line", "\tEX\tAF,AF'\n\tNOP\n", "\tex\taf,af'\n\tnop\n"},
+        {"unclosed quote, CRLF", "\tDB\t'AB\r\n\tNOP\r\n", "\tdb\t'AB\r\n\tnop\r\n"},
+        {"first semicolon starts the comment", "\tNOP\t; A; B\n", "\tnop\t; A; B\n"},
+        {"last line without newline keeps its comment", "\tMOV\tA,B\t; KEEP",
+         "\tmov\ta,b\t; KEEP"},
+        {"only A to Z change", "Hello, World! 123 [X] {Y} @\n", "hello, world! 123 [x] {y} @\n"},
+        {"semicolon line and empty line", ";\n\n", ";\n\n"},
+        {"empty input", "", ""},
+        {"NUL, high bytes, accented letters", "A\0\x80\xc4\xff""B\n"s, "a\0\x80\xc4\xff""b\n"s},
+        {"Ctrl-Z ends the input", "\tNOP\r\n\x1a\x1a", "\tnop\r\n"},
+        {"CRLF comment", "\tJMP\tX\t; GO\r\n", "\tjmp\tx\t; GO\r\n"},
+    });
+    return finish();
+}
