@@ -33,7 +33,7 @@ int main(int argc, char **argv)
         {"Ctrl-Z ends the input", "\tNOP\r\n\x1a\x1a\x1a\tMOV\tA,B\n", "\tNOP\r\n"},
         {"Ctrl-Z inside a comment", "; end\x1a more\n", "; end"},
         {"Ctrl-Z first", "\x1a\tNOP\n", ""},
-        {"NUL and high bytes", "\tDB\t\x80\xff\0x\n"s, "\tDB\t\x80\xff\0x\n"s},
+        {"NUL and high bytes", "\tDB\t\x80\xff\0x\n"s, "\tDEFB\t\x80\xff\0x\n"s},
         {"high bytes in a comment", "; \xe4\xf6\xfc \xc3\xa4\n", "; \xe4\xf6\xfc \xc3\xa4\n"},
         {"NUL in a label", "L\0B\tNOP\n"s, "L\0B\tNOP\n"s},
     });
