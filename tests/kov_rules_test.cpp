@@ -219,6 +219,25 @@ int main(int argc, char **argv)
          "\tRET\n    RET\n\tDAA\n\tEI\n\tDI\n\tNOP\n"},
     });
 
+    // an immediate value or a target that begins with a parenthesis
+    check_table(kov, {
+        {"MVI", "\tMVI\tA,(CPM+1600H)/100H\n", "\tLD\tA,0+(CPM+1600H)/100H\n"},
+        {"MVI M with a blank", "\tMVI\tM, (X)\n", "\tLD\t(HL), 0+(X)\n"},
+        {"LXI", "\tLXI\tH,(X)\n", "\tLD\tHL,0+(X)\n"},
+        {"LXI SP", "\tLXI\tSP,(X)\n", "\tLD\tSP,0+(X)\n"},
+        {"CPI", "\tCPI\t(X)\n", "\tCP\t0+(X)\n"},
+        {"ADI", "\tADI\t(X+1)/2\n", "\tADD\tA,0+(X+1)/2\n"},
+        {"SBI", "\tSBI\t(X)\n", "\tSBC\tA,0+(X)\n"},
+        {"JMP", "\tJMP\t(X)\n", "\tJP\t0+(X)\n"},
+        {"JZ", "\tJZ\t(X)\n", "\tJP\tZ,0+(X)\n"},
+        {"CALL", "\tCALL\t(X)\n", "\tCALL\t0+(X)\n"},
+        {"CNC", "\tCNC\t(X)\n", "\tCALL\tNC,0+(X)\n"},
+        {"JRNZ", "\tJRNZ\t(X)\n", "\tJR\tNZ,0+(X)\n"},
+        {"DJNZ", "\tDJNZ\t(X)\n", "\tDJNZ\t0+(X)\n"},
+        {"LXIY", "\tLXIY\t(X)+1\n", "\tLD\tIY,0+(X)+1\n"},
+        {"no parenthesis, no 0+", "\tMVI\tA,X+(1)\n", "\tLD\tA,X+(1)\n"},
+    });
+
     // Z80.LIB index registers
     check_table(kov, {
         {"LDX", "\tLDX\tA,5\n", "\tLD\tA,(IX+5)\n"},
