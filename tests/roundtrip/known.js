@@ -1,0 +1,47 @@
+// What the assemblers themselves get wrong or lack.  A difference is excused
+// as the assembler's only when its evidence is found in kov's output, and the
+// runner prints that line.
+'use strict';
+
+// Instructions an assembler does not know (kov's output line matches).
+const missing = {
+    asm80: [/^\s*SLL\b/i, /\bOUT\s*\(C\),\s*0\b/i],
+    pasmo: [/\bIN\s*F,\s*\(C\)/i, /\bOUT\s*\(C\),\s*0\b/i],
+};
+
+const quoteInString = {
+    why: 'asm80 misreads a double quote inside a single-quoted string (its listing shows other bytes ' +
+        'for the string), on the 8080 side and the Z80 side alike; pasmo reads the string as written, ' +
+        'so its image differs from there on',
+    evidence: /'[^'\n]*"[^'\n]*'/,
+};
+
+function reserved(word, evidence) {
+    return { why: `${word} is a reserved word of the Z80 assembler, used here as a symbol`, evidence };
+}
+
+// file -> the reason the assembler reads kov's translation differently
+const dialect = {
+    asm80: {
+        romsum_memory_checksum: reserved('BIT', /^BIT\b/m),
+    },
+    pasmo: {
+        dir_dump_directory_entries: quoteInString,
+        file_ext_directory_extents: quoteInString,
+        icom_fd3812_disk_diagnostic: quoteInString,
+        dtcload_dtc_loader: reserved('LOW', /,LOW\b/),
+        romsum_memory_checksum: reserved('BIT', /^BIT\b/m),
+        sap_sort_and_pack_directory: reserved('I', /\(I\)/),
+    },
+};
+
+exports.lacks = (which, line) => missing[which].some((re) => re.test(line.split(';')[0]));
+
+// The reason and the evidence line ("z80.asm:22: ..."), or null.
+exports.explain = (which, name, z80text) => {
+    const entry = dialect[which][name];
+    if (!entry) return null;
+    const lines = z80text.split('\n');
+    const i = lines.findIndex((l) => entry.evidence.test(l));
+    return i < 0 ? null : `${entry.why}; z80.asm:${i + 1}: ${lines[i].trim()}`;
+};

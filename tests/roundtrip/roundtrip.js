@@ -1,0 +1,217 @@
+#!/usr/bin/env node
+// The round trip: an 8080 source and kov's Z80 translation of it must
+// assemble to the same memory image (address -> byte).
+//
+//   node roundtrip.js --kov KOV --asm80 ASM80 --pasmo PASMO --work DIR
+//                     [--lib FIXTURE] [--corpus DIR] SOURCE...
+//
+// Each SOURCE (and each file of --corpus) is 8080 text: asm80 -m I8080
+// assembles the original, asm80 -m Z80 and pasmo assemble the translation.
+// asm80 against asm80 decides (one expression evaluator on both sides);
+// pasmo is a second opinion.  --lib is a Z80.LIB fixture whose lines carry
+// the bytes they must give (";= DD 7E 05"); kov's translation of it is
+// assembled by both Z80 assemblers and compared with those bytes.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const { spawnSync } = require('child_process');
+const known = require('./known.js');
+
+function parseArgs(argv) {
+    const opt = { sources: [] };
+    for (let i = 0; i < argv.length; i++) {
+        const a = argv[i];
+        if (a.startsWith('--')) opt[a.slice(2)] = argv[++i];
+        else opt.sources.push(a);
+    }
+    for (const need of ['kov', 'asm80', 'pasmo', 'work'])
+        if (!opt[need]) throw new Error(`--${need} is missing`);
+    // the tools run in each file's own folder: paths are made absolute
+    const abs = (p) => (p && p.includes('/') ? path.resolve(p) : p);
+    for (const key of ['kov', 'asm80', 'pasmo', 'work', 'lib', 'corpus']) opt[key] = abs(opt[key]);
+    opt.sources = opt.sources.map((p) => path.resolve(p));
+    return opt;
+}
+
+function run(cmd, args, cwd) {
+    const r = spawnSync(cmd, args, { cwd, encoding: 'latin1', maxBuffer: 1 << 28 });
+    if (r.error) throw r.error;
+    return { status: r.status, out: r.stdout, err: r.stderr };
+}
+
+// Intel hex to a memory image.
+function readHex(file) {
+    const mem = new Map();
+    for (const line of fs.readFileSync(file, 'latin1').split(/\r?\n/)) {
+        if (!line.startsWith(':')) continue;
+        const n = parseInt(line.substr(1, 2), 16);
+        const addr = parseInt(line.substr(3, 4), 16);
+        if (parseInt(line.substr(7, 2), 16) !== 0) continue;
+        for (let i = 0; i < n; i++)
+            mem.set((addr + i) & 0xffff, parseInt(line.substr(9 + 2 * i, 2), 16));
+    }
+    return mem;
+}
+
+// The first address at which two images differ, or -1.  Memory that an
+// image leaves unset reads as zero: pasmo writes the zeros of a DS area
+// into its hex file, asm80 leaves the area out.
+function firstDifference(a, b) {
+    const addrs = [...new Set([...a.keys(), ...b.keys()])].sort((x, y) => x - y);
+    for (const addr of addrs)
+        if ((a.get(addr) || 0) !== (b.get(addr) || 0)) return addr;
+    return -1;
+}
+
+const hex4 = (n) => n.toString(16).toUpperCase().padStart(4, '0');
+const byteAt = (mem, addr) => (mem.has(addr) ? mem.get(addr).toString(16).toUpperCase().padStart(2, '0') : '--');
+
+// The listing line of asm80 that holds the byte at addr.
+function listingLine(lst, addr) {
+    if (!fs.existsSync(lst)) return '(no listing)';
+    let best = '(not in the listing)';
+    for (const line of fs.readFileSync(lst, 'latin1').split(/\r?\n/)) {
+        const m = /^([0-9A-F]{4}) {3}([0-9A-F]{2} )+/.exec(line);
+        if (m && parseInt(m[1], 16) <= addr) best = line.trim();
+    }
+    return best;
+}
+
+// Assemblers: each writes NAME.hex beside its source; null when it fails.
+const assemblers = {
+    asm80_8080: (opt, dir, src) => asm80(opt, dir, src, 'I8080'),
+    asm80: (opt, dir, src) => asm80(opt, dir, src, 'Z80'),
+    pasmo: (opt, dir, src) => {
+        const hex = src.replace(/\.asm$/, '.pasmo.hex');
+        const r = run(opt.pasmo, ['--nocase', '--hex', src, hex], dir);
+        return r.status === 0 ? { mem: readHex(path.join(dir, hex)) } : { error: (r.err + r.out).trim() };
+    },
+};
+
+function asm80(opt, dir, src, machine) {
+    const hex = src.replace(/\.asm$/, `.${machine}.hex`);
+    const r = run(opt.asm80, ['-m', machine, '-t', 'hex', '-o', hex, src], dir);
+    const file = path.join(dir, hex);
+    if (r.status !== 0 || !fs.existsSync(file)) {
+        const msg = /ERROR[^\n]*\n[^\n]*\n[^\n]*/.exec(r.out + r.err);
+        return { error: msg ? msg[0].replace(/\s+/g, ' ') : (r.out + r.err).trim() };
+    }
+    return { mem: readHex(file), lst: file.replace(/\.hex$/, '.lst') };
+}
+
+function translate(opt, source, dir) {
+    const r = run(opt.kov, [source], dir);
+    if (r.status !== 0) throw new Error(`kov failed on ${source}: ${r.err}`);
+    return r.out;
+}
+
+// 8080 mnemonics that the Z80 writes differently, in lower case: a source
+// that uses them is lower-case source, which kov leaves as it is.
+const lowerMnemonic = /^[^;\s]*[ \t]+(mov|mvi|lxi|lda|sta|lhld|shld|ldax|stax|inx|dcx|dad|inr|dcr|jmp|jnz|jz|jnc|jc|cnz|cz|ana|ani|ora|ori|xra|xri|cpi|cmp|adi|sui|rnz|rz)\b/m;
+
+function compareSource(opt, file, tally) {
+    const name = path.basename(file, '.asm');
+    const dir = path.join(opt.work, name);
+    fs.mkdirSync(dir, { recursive: true });
+    fs.copyFileSync(file, path.join(dir, 'i8080.asm'));
+    const text = fs.readFileSync(file, 'latin1');
+    const z80 = translate(opt, 'i8080.asm', dir);
+    fs.writeFileSync(path.join(dir, 'z80.asm'), z80, 'latin1');
+
+    const base = assemblers.asm80_8080(opt, dir, 'i8080.asm');
+    if (!base.mem) return report(tally, 'failed', name, `the 8080 original does not assemble: ${base.error}`);
+    if (lowerMnemonic.test(text))
+        return report(tally, 'lower', name, 'lower-case source, left as written without the case option');
+
+    for (const which of ['asm80', 'pasmo']) {
+        const got = assemblers[which](opt, dir, 'z80.asm');
+        const t = tally[which];
+        t.compared++;
+        let problem;
+        if (!got.mem) problem = `does not assemble: ${got.error}`;
+        else {
+            const at = firstDifference(base.mem, got.mem);
+            if (at < 0) { t.identical++; continue; }
+            problem = `first difference at ${hex4(at)}: ${byteAt(base.mem, at)} against ${byteAt(got.mem, at)}\n` +
+                `      8080: ${listingLine(base.lst, at)}\n` +
+                `      Z80:  ${listingLine(path.join(dir, 'z80.Z80.lst'), at)}`;
+        }
+        const excuse = known.explain(which, name, z80);
+        if (excuse) { t.excused++; report(tally, 'excused', `${name} (${which})`, `${excuse}\n      ${problem}`); }
+        else report(tally, 'failed', `${name} (${which})`, problem);
+    }
+}
+
+// The Z80.LIB fixture: every line that gives bytes says which.
+function compareLibrary(opt, file, tally) {
+    const dir = path.join(opt.work, 'z80lib');
+    fs.mkdirSync(dir, { recursive: true });
+    fs.copyFileSync(file, path.join(dir, 'lib.asm'));
+    const z80 = translate(opt, 'lib.asm', dir).split('\n');
+    const expected = new Map();
+    const lineAt = new Map();
+    let pc = 0;
+    const src = fs.readFileSync(file, 'latin1').split('\n');
+    src.forEach((line, i) => {
+        const m = /;=\s*([0-9A-F ]+)/.exec(line);
+        if (!m) return;
+        for (const b of m[1].trim().split(/\s+/)) {
+            lineAt.set(pc, i);
+            expected.set(pc++, parseInt(b, 16));
+        }
+    });
+    for (const which of ['asm80', 'pasmo']) {
+        const skipped = [];
+        const text = z80.map((line, i) => {
+            const lacks = known.lacks(which, line);
+            const m = /;=\s*([0-9A-F ]+)/.exec(src[i] || '');
+            if (!lacks || !m) return line;
+            skipped.push(line.split(';')[0].trim());
+            return '\tDEFB\t' + m[1].trim().split(/\s+/).map((b) => `0${b}H`).join(',');
+        }).join('\n');
+        fs.writeFileSync(path.join(dir, `lib.${which}.asm`), text, 'latin1');
+        const got = assemblers[which](opt, dir, `lib.${which}.asm`);
+        const t = tally[which];
+        t.compared++;
+        if (skipped.length) console.log(`  note: ${which} lacks ${skipped.length} instruction(s), skipped: ${skipped.join('; ')}`);
+        if (!got.mem) { report(tally, 'failed', `z80lib (${which})`, `does not assemble: ${got.error}`); continue; }
+        const at = firstDifference(expected, got.mem);
+        if (at < 0) { t.identical++; continue; }
+        report(tally, 'failed', `z80lib (${which})`, `first difference at ${hex4(at)}: expected ${byteAt(expected, at)}, got ${byteAt(got.mem, at)}\n` +
+            `      source: ${(src[lineAt.get(at)] || '(past the end)').trim()}\n` +
+            `      Z80:    ${(z80[lineAt.get(at)] || '').trim()}`);
+    }
+}
+
+function report(tally, kind, what, text) {
+    tally[kind].push(what);
+    console.log(`  ${kind}: ${what}: ${text}`);
+}
+
+function main() {
+    const opt = parseArgs(process.argv.slice(2));
+    fs.rmSync(opt.work, { recursive: true, force: true });
+    const tally = { asm80: { compared: 0, identical: 0, excused: 0 }, pasmo: { compared: 0, identical: 0, excused: 0 },
+        failed: [], lower: [], excused: [] };
+    const sources = [...opt.sources];
+    if (opt.corpus) {
+        if (fs.existsSync(opt.corpus))
+            sources.push(...fs.readdirSync(opt.corpus).filter((f) => /\.asm$/i.test(f)).sort().map((f) => path.join(opt.corpus, f)));
+        else console.log(`corpus ${opt.corpus} not found: the real programs were skipped`);
+    }
+    for (const file of sources) compareSource(opt, file, tally);
+    if (opt.lib) compareLibrary(opt, opt.lib, tally);
+
+    for (const which of ['asm80', 'pasmo']) {
+        const t = tally[which];
+        console.log(`${which}: ${t.identical}/${t.compared} files identical` +
+            (t.excused ? `, ${t.excused} differing by the assembler's dialect` : ''));
+    }
+    if (tally.lower.length) console.log(`lower-case sources not compared: ${tally.lower.length}`);
+    if (tally.failed.length) {
+        console.log(`FAILED: ${tally.failed.join(', ')}`);
+        process.exit(1);
+    }
+}
+
+main();
