@@ -104,7 +104,9 @@ void long_and_slow(const program &p)
     const std::string n = p.name + " ";
     const std::string text = "START:\tNOP\t; Comment with MOV A,M\r\n\tDB\t'X'\n"
                              ".Z80\n\tRET\nEND";
-    std::string whole = run(p.path, {temp_file(text)}).out;
+    std::string once = temp_file(text);
+    std::string whole = run(p.path, {once}).out;
+    unlink(once.c_str());
     run_options slow;
     slow.args = {"-"};
     slow.stdin_data = text;
