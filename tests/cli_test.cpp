@@ -117,6 +117,13 @@ void long_and_slow(const program &p)
     std::string path = temp_file(comment);
     expect_eq(n + "20 MB comment", run(p.path, {path}).out, comment);
     unlink(path.c_str());
+
+    // written in one piece larger than the output buffer, whose last byte
+    // is the line end the input lacked
+    comment.pop_back();
+    path = temp_file(comment);
+    expect_eq(n + "20 MB comment without a line end", run(p.path, {path}).out, comment);
+    unlink(path.c_str());
 }
 
 } // namespace
