@@ -152,10 +152,13 @@ function compareLibrary(opt, file, tally) {
     const lineAt = new Map();
     let pc = 0;
     const src = fs.readFileSync(file, 'latin1').split('\n');
-    src.forEach((line, i) => {
+    // the bytes each source line must give, as hex digit pairs
+    const bytes = src.map((line) => {
         const m = /;=\s*([0-9A-F ]+)/.exec(line);
-        if (!m) return;
-        for (const b of m[1].trim().split(/\s+/)) {
+        return m ? m[1].trim().split(/\s+/) : [];
+    });
+    bytes.forEach((list, i) => {
+        for (const b of list) {
             lineAt.set(pc, i);
             expected.set(pc++, parseInt(b, 16));
         }
@@ -163,11 +166,10 @@ function compareLibrary(opt, file, tally) {
     for (const which of ['asm80', 'pasmo']) {
         const skipped = [];
         const text = z80.map((line, i) => {
-            const lacks = known.lacks(which, line);
-            const m = /;=\s*([0-9A-F ]+)/.exec(src[i] || '');
-            if (!lacks || !m) return line;
+            const list = bytes[i] || [];
+            if (!list.length || !known.lacks(which, line)) return line;
             skipped.push(line.split(';')[0].trim());
-            return '\tDEFB\t' + m[1].trim().split(/\s+/).map((b) => `0${b}H`).join(',');
+            return '\tDEFB\t' + list.map((b) => `0${b}H`).join(',');
         }).join('\n');
         fs.writeFileSync(path.join(dir, `lib.${which}.asm`), text, 'latin1');
         const got = assemblers[which](opt, dir, `lib.${which}.asm`);
