@@ -57,9 +57,17 @@ bool is_alloc_message(const char *msg)
 
 const char usage_options[] =
     "\n"
-    "  infile       the source to convert; - reads standard input\n"
-    "  -h, --help   print this help and exit\n"
-    "  --version    print the version and exit\n";
+    "  infile             the source to convert; - reads standard input\n"
+    "  -h, --help         print this help and exit\n"
+    "  --version          print the version and exit\n";
+
+const char any_case_option[] =
+    "  -i, --ignore-case  take mnemonics, registers, M and PSW in any case\n";
+
+bool is_option(const char *arg, const char *short_form, const char *long_form)
+{
+    return arg && (!std::strcmp(arg, short_form) || !std::strcmp(arg, long_form));
+}
 
 } // namespace
 
@@ -126,9 +134,11 @@ int run_filter(int argc, char **argv, const filter_info &info, scan_fn scan)
 {
     program = &info;
     const char *arg = argc > 1 ? argv[1] : nullptr;
-    if (arg && (!std::strcmp(arg, "-h") || !std::strcmp(arg, "--help"))) {
+    if (is_option(arg, "-h", "--help")) {
         std::fputs(info.banner, stdout);
         std::fputs(usage_options, stdout);
+        if (info.any_case)
+            std::fputs(any_case_option, stdout);
         finish_output();
         return 0;
     }
@@ -136,6 +146,11 @@ int run_filter(int argc, char **argv, const filter_info &info, scan_fn scan)
         std::printf("%s 1.0\n", info.name);
         finish_output();
         return 0;
+    }
+
+    if (info.any_case && is_option(arg, "-i", "--ignore-case")) {
+        scan = info.any_case;
+        arg = argc > 2 ? argv[2] : nullptr;
     }
 
     FILE *in = nullptr;

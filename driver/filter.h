@@ -9,14 +9,15 @@
 #include <cstddef>
 #include <cstdio>
 
+// The program's scanner: scans all of `in`, returns 0.
+using scan_fn = int (*)(FILE *in);
+
 struct filter_info {
     const char *name;       // "kov", "lower": printed by --version
     const char *banner;     // the framed usage banner, line ends included
     const char *nomem_msg;  // the message for an input buffer that cannot be allocated
+    scan_fn any_case = nullptr;  // the scanner that -i chooses, if the program has one
 };
-
-// The program's scanner: scans all of `in`, returns 0.
-using scan_fn = int (*)(FILE *in);
 
 int run_filter(int argc, char **argv, const filter_info &info, scan_fn scan);
 

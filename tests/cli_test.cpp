@@ -97,6 +97,32 @@ void command_line(const program &p, const std::string &preload)
     rmdir(dir);
 }
 
+// kov -i: the option comes first and changes nothing else of the command line.
+void any_case_option(const program &kov, const program &lower, const std::string &preload)
+{
+    const std::string usage = "\n\n" + kov.banner;
+    const std::string file = temp_file("\tmov\ta,b\n");
+    expect_run("kov -i", run(kov.path, {"-i", file}), "\tLD\ta,b\n", "", 0);
+    expect_run("kov -i without a file", run(kov.path, {"-i"}), usage, errtext(EINVAL), EINVAL);
+    expect_run("kov -i, missing file", run(kov.path, {"-i", "/nonexistent/x.asm"}), usage,
+               errtext(ENOENT), ENOENT);
+    run_options from_stdin;
+    from_stdin.args = {"--ignore-case", "-"};
+    from_stdin.stdin_data = "\tldir\n";
+    expect_run("kov --ignore-case -", run(kov.path, from_stdin), "\tLDIR\n", "", 0);
+    expect_int("kov --help names -i",
+               run(kov.path, {"--help"}).out.find("-i, --ignore-case") != std::string::npos, 1);
+    expect_int("lower --help has no -i",
+               run(lower.path, {"--help"}).out.find("--ignore-case") == std::string::npos, 1);
+    expect_run("lower takes -i for a file name", run(lower.path, {"-i"}),
+               "\n\n" + lower.banner, errtext(ENOENT), ENOENT);
+    if (!preload.empty())
+        expect_run("kov -i, no memory for the buffer",
+                   run("/usr/bin/env", {"LD_PRELOAD=" + preload, kov.path, "-i", file}), "",
+                   kov.nomem + "\n", 1);
+    unlink(file.c_str());
+}
+
 // Input that arrives in pieces, and single matches far longer than the
 // input buffer, give the same output as one read.
 void long_and_slow(const program &p)
@@ -142,6 +168,7 @@ int main(int argc, char **argv)
         command_line(*p, preload);
         long_and_slow(*p);
     }
+    any_case_option(kov, lower, preload);
 
     std::string label = std::string(5 << 20, 'L') + ":\tNOP\n";
     std::string path = temp_file(label);

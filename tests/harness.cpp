@@ -153,6 +153,11 @@ int finish()
 void check_table(const std::string &program, const std::vector<golden> &rows,
                  const std::vector<std::string> &extra_args)
 {
+    std::string options;
+    for (const auto &a : extra_args)
+        options += " " + a;
+    if (!options.empty())
+        options = " [" + options.substr(1) + "]";
     for (const auto &row : rows) {
         std::string path = temp_file(row.in);
         run_options opt;
@@ -160,8 +165,9 @@ void check_table(const std::string &program, const std::vector<golden> &rows,
         opt.args.push_back(path);
         result r = run(program, opt);
         unlink(path.c_str());
-        expect_eq(row.name, r.out, row.out);
-        expect_int(std::string(row.name) + " (status)", r.status, 0);
-        expect_eq(std::string(row.name) + " (stderr)", r.err, "");
+        std::string name = row.name + options;
+        expect_eq(name, r.out, row.out);
+        expect_int(name + " (status)", r.status, 0);
+        expect_eq(name + " (stderr)", r.err, "");
     }
 }

@@ -22,7 +22,7 @@ int main(int argc, char **argv)
         {"colon then a letter: a tab after the colon", "X:FOO\n", "X:\tFOO\n"},
         {"colon then no letter", "X:=5\n", "X:=5\n"},
         {"dot and one letter is no dot word", ".Z A\n", ".Z A\n"},
-        {"plain text", "Hello, World! 123 [X] {Y}\n", "Hello, World! 123 [X] {Y}\n"},
+        {"plain text", "Hello, World? 123 [X] {Y} # & %\n", "Hello, World? 123 [X] {Y} # & %\n"},
         {"lower case passes", "\tmov\ta,m\n", "\tmov\ta,m\n"},
         {"blank runs pass as they are", "  \t X \t\n", "  \t X \t\n"},
         {"no newline at the end", "\tNOP", "\tNOP"},

@@ -7,9 +7,14 @@ int main(int argc, char **argv)
     if (argc < 2)
         return 2;
     const std::string kov = argv[1];
+    // every table holds with and without -i: upper-case source reads the same
+    auto check = [&](const std::vector<golden> &rows) {
+        check_table(kov, rows);
+        check_table(kov, rows, {"-i"});
+    };
 
     // statements after labels, comments, the end of the input
-    check_table(kov, {
+    check({
         {"comment keeps its words", "\tMOV\tA,B\t; MOV\n", "\tLD\tA,B\t; MOV\n"},
         {"last line comment", "\tMOV\tA,B\t; MOV A,M", "\tLD\tA,B\t; MOV A,M"},
         {"label", "LOOP:\tMOV\tA,B\n", "LOOP:\tLD\tA,B\n"},
@@ -25,7 +30,7 @@ int main(int argc, char **argv)
     });
 
     // directives and operands
-    check_table(kov, {
+    check({
         {"DB line untouched", "\tDB\t'MOV A,M',0\t; MOV\n", "\tDEFB\t'MOV A,M',0\t; MOV\n"},
         {"DB keeps its blanks", "MSG: DB  'HI'\n", "MSG:\tDEFB  'HI'\n"},
         {"DB with a tab only", "\tDB\t\n", "\tDEFB\t\n"},
@@ -33,7 +38,6 @@ int main(int argc, char **argv)
         {"DS", "\tDS\t10H\n", "\tDEFS\t10H\n"},
         {"DW", "\tDW\tLOOP,0\n", "\tDEFW\tLOOP,0\n"},
         {"DB in the first column", "DB\t1\n", "DB\t1\n"},
-        {"lower-case db", "\tdb\t1\n", "\tdb\t1\n"},
         {"SET", "COUNT\tSET\t5\n", "COUNT\tEQU\t5\n"},
         {"SET with blanks", "X SET 5\n", "X\tEQU\t5\n"},
         {"M after a comma", "\tMOV\tA,M\t; x\n", "\tLD\tA,(HL)\t\t; x\n"},
@@ -58,7 +62,7 @@ int main(int argc, char **argv)
     });
 
     // calls
-    check_table(kov, {
+    check({
         {"CALL", "\tCALL\tX\n", "\tCALL\tX\n"},
         {"CNZ", "\tCNZ\tPRINT\n", "\tCALL\tNZ,PRINT\n"},
         {"CZ", "\tCZ\tX\n", "\tCALL\tZ,X\n"},
@@ -74,7 +78,7 @@ int main(int argc, char **argv)
     });
 
     // register pairs
-    check_table(kov, {
+    check({
         {"LDAX B", "\tLDAX\tB\n", "\tLD\tA,(BC)\n"},
         {"LDAX D", "\tLDAX\tD\n", "\tLD\tA,(DE)\n"},
         {"LDAX H has no rule", "\tLDAX\tH\n", "\tLDAX\tH\n"},
@@ -100,7 +104,7 @@ int main(int argc, char **argv)
     });
 
     // loads, stores and ports: the whole address inside the parentheses
-    check_table(kov, {
+    check({
         {"LDA plus", "\tLDA\tBUF+1\n", "\tLD\tA,(BUF+1)\n"},
         {"LDA minus", "\tLDA\tBUF-1\n", "\tLD\tA,(BUF-1)\n"},
         {"LDA then a comment", "\tLDA\tBUF+1\t;x\n", "\tLD\tA,(BUF+1)\t;x\n"},
@@ -112,12 +116,12 @@ int main(int argc, char **argv)
         {"IN times", "\tIN\tPORT*2\n", "\tIN\tA,(PORT*2)\n"},
         {"IN parenthesis", "\tIN\t(PORT)\n", "\tIN\tA,((PORT))\n"},
         {"OUT", "\tOUT\t0FEH\n", "\tOUT\t(0FEH),A\n"},
-        {"OUT then ! and a statement", "\tOUT\t1!\tRET\n", "\tOUT\t(1),A!\tRET\n"},
+        {"OUT then ! and a statement", "\tOUT\t1!\tRET\n", "\tOUT\t(1),A\n\tRET\n"},
         {"address ends at the line end, CRLF", "\tSTA\tX\r\n", "\tLD\t(X),A\r\n"},
     });
 
     // MOV, MVI, JMP, the exchanges, HLT
-    check_table(kov, {
+    check({
         {"MOV registers", "\tMOV\tA,B\n", "\tLD\tA,B\n"},
         {"MOV with blanks", "    MOV   A,B\n", "\tLD\tA,B\n"},
         {"MOV M,A", "\tMOV\tM,A\n", "\tLD\t(HL),A\n"},
@@ -132,11 +136,10 @@ int main(int argc, char **argv)
         {"PCHL", "\tPCHL\n", "\tJP\t(HL)\n"},
         {"HLT", "\tHLT\n", "\tHALT\n"},
         {"HLTX is another word", "\tHLTX\n", "\tHLTX\n"},
-        {"lower case", "\tmov\ta,m\n", "\tmov\ta,m\n"},
     });
 
     // arithmetic and logic; the memory form wins over the register form
-    check_table(kov, {
+    check({
         {"SUB M", "\tSUB\tM\n", "\tSUB\t(HL)\n"},
         {"SUB B unchanged", "\tSUB\tB\n", "\tSUB\tB\n"},
         {"SUB MASK unchanged", "\tSUB\tMASK\n", "\tSUB\tMASK\n"},
@@ -146,7 +149,6 @@ int main(int argc, char **argv)
         {"SBI", "\tSBI\t1\n", "\tSBC\tA,1\n"},
         {"ADD M", "\tADD\tM\n", "\tADD\tA,(HL)\n"},
         {"ADD B", "\tADD\tB\n", "\tADD\tA,B\n"},
-        {"ADD m", "\tADD\tm\n", "\tADD\tA,m\n"},
         {"ADD MASK", "\tADD\tMASK\n", "\tADD\tA,MASK\n"},
         {"ADI", "\tADI\t5\n", "\tADD\tA,5\n"},
         {"ADC M", "\tADC\tM\n", "\tADC\tA,(HL)\n"},
@@ -173,7 +175,7 @@ int main(int argc, char **argv)
     });
 
     // flags, rotates, returns, RST, jumps, the unchanged instructions
-    check_table(kov, {
+    check({
         {"CMA", "\tCMA\n", "\tCPL\n"},
         {"STC", "\tSTC\n", "\tSCF\n"},
         {"CMC", "\tCMC\n", "\tCCF\n"},
@@ -220,7 +222,7 @@ int main(int argc, char **argv)
     });
 
     // an immediate value or a target that begins with a parenthesis
-    check_table(kov, {
+    check({
         {"MVI", "\tMVI\tA,(CPM+1600H)/100H\n", "\tLD\tA,0+(CPM+1600H)/100H\n"},
         {"MVI M with a blank", "\tMVI\tM, (X)\n", "\tLD\t(HL), 0+(X)\n"},
         {"LXI", "\tLXI\tH,(X)\n", "\tLD\tHL,0+(X)\n"},
@@ -239,7 +241,7 @@ int main(int argc, char **argv)
     });
 
     // Z80.LIB index registers
-    check_table(kov, {
+    check({
         {"LDX", "\tLDX\tA,5\n", "\tLD\tA,(IX+5)\n"},
         {"LDY blank after comma", "\tLDY\tA, 5\n", "\tLD\tA,(IY+5)\n"},
         {"LDX with blanks", "    LDX A,  5\n", "\tLD\tA,(IX+5)\n"},
@@ -306,11 +308,10 @@ int main(int argc, char **argv)
         {"PUSHIX", "\tPUSHIX\n", "\tPUSH\tIX\n"},
         {"PUSHIX2 is another word", "\tPUSHIX2\n", "\tPUSHIX2\n"},
         {"first column", "LDX\tA,5\n", "LDX\tA,5\n"},
-        {"lower case", "\tldx\ta,5\n", "\tldx\ta,5\n"},
     });
 
     // the other Z80.LIB macros
-    check_table(kov, {
+    check({
         {"RALR", "\tRALR\tB\n", "\tRL\tB\n"},
         {"RARR keeps the blanks after it", "\tRARR  C\n", "\tRR  C\n"},
         {"RLCR", "\tRLCR\tA\n", "\tRLC\tA\n"},
@@ -374,7 +375,6 @@ int main(int argc, char **argv)
         {"JRC", "\tJRC\tX\n", "\tJR\tC,X\n"},
         {"DJNZ", "\tDJNZ\t$+3\n", "\tDJNZ\t$+3\n"},
         {"JR in Z80 form", "\tJR\tNZ,LOOP\n", "\tJR\tNZ,LOOP\n"},
-        {"lower case", "\tldir\n", "\tldir\n"},
         {"first column", "LDIR\t;x\n", "LDIR\t;x\n"},
     });
     return finish();

@@ -24,6 +24,7 @@ function reserved(word, evidence) {
 const dialect = {
     asm80: {
         romsum_memory_checksum: reserved('BIT', /^BIT\b/m),
+        mft46a_multiple_file_transfer_mixedcase: reserved('EX', /^ex\s+equ\b/m),
     },
     pasmo: {
         dir_dump_directory_entries: quoteInString,
@@ -32,6 +33,7 @@ const dialect = {
         dtcload_dtc_loader: reserved('LOW', /,LOW\b/),
         romsum_memory_checksum: reserved('BIT', /^BIT\b/m),
         sap_sort_and_pack_directory: reserved('I', /\(I\)/),
+        mft46a_multiple_file_transfer_mixedcase: reserved('EX', /^ex\s+equ\b/m),
     },
 };
 

@@ -3,14 +3,20 @@
 // assemble to the same memory image (address -> byte).
 //
 //   node roundtrip.js --kov KOV --asm80 ASM80 --pasmo PASMO --work DIR
-//                     [--lib FIXTURE] [--corpus DIR] SOURCE...
+//                     [--lib FIXTURE] [--forms FIXTURE] [--corpus DIR]
+//                     [--z80lib DIR] SOURCE...
 //
 // Each SOURCE (and each file of --corpus) is 8080 text: asm80 -m I8080
 // assembles the original, asm80 -m Z80 and pasmo assemble the translation.
 // asm80 against asm80 decides (one expression evaluator on both sides);
 // pasmo is a second opinion.  --lib is a Z80.LIB fixture whose lines carry
 // the bytes they must give (";= DD 7E 05"); kov's translation of it is
-// assembled by both Z80 assemblers and compared with those bytes.
+// assembled by both Z80 assemblers and compared with those bytes.  --forms
+// is such a fixture too, in the forms of real CP/M sources, translated with
+// kov -i.  --z80lib is a folder of real Z80.LIB sources: kov -i translates
+// them, and the runner reports what is left untranslated and whether pasmo
+// takes the result (a report, not a check: these sources use directives of
+// their own assembler too).
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -28,7 +34,7 @@ function parseArgs(argv) {
         if (!opt[need]) throw new Error(`--${need} is missing`);
     // the tools run in each file's own folder: paths are made absolute
     const abs = (p) => (p && p.includes('/') ? path.resolve(p) : p);
-    for (const key of ['kov', 'asm80', 'pasmo', 'work', 'lib', 'corpus']) opt[key] = abs(opt[key]);
+    for (const key of ['kov', 'asm80', 'pasmo', 'work', 'lib', 'forms', 'corpus', 'z80lib']) opt[key] = abs(opt[key]);
     opt.sources = opt.sources.map((p) => path.resolve(p));
     return opt;
 }
@@ -99,14 +105,14 @@ function asm80(opt, dir, src, machine) {
     return { mem: readHex(file), lst: file.replace(/\.hex$/, '.lst') };
 }
 
-function translate(opt, source, dir) {
-    const r = run(opt.kov, [source], dir);
+function translate(opt, source, dir, options = []) {
+    const r = run(opt.kov, [...options, source], dir);
     if (r.status !== 0) throw new Error(`kov failed on ${source}: ${r.err}`);
     return r.out;
 }
 
 // 8080 mnemonics that the Z80 writes differently, in lower case: a source
-// that uses them is lower-case source, which kov leaves as it is.
+// that uses them is lower-case source, which kov translates with -i.
 const lowerMnemonic = /^[^;\s]*[ \t]+(mov|mvi|lxi|lda|sta|lhld|shld|ldax|stax|inx|dcx|dad|inr|dcr|jmp|jnz|jz|jnc|jc|cnz|cz|ana|ani|ora|ori|xra|xri|cpi|cmp|adi|sui|rnz|rz)\b/m;
 
 function compareSource(opt, file, tally) {
@@ -114,14 +120,13 @@ function compareSource(opt, file, tally) {
     const dir = path.join(opt.work, name);
     fs.mkdirSync(dir, { recursive: true });
     fs.copyFileSync(file, path.join(dir, 'i8080.asm'));
-    const text = fs.readFileSync(file, 'latin1');
-    const z80 = translate(opt, 'i8080.asm', dir);
+    const anyCase = lowerMnemonic.test(fs.readFileSync(file, 'latin1'));
+    if (anyCase) tally.lower.push(name);
+    const z80 = translate(opt, 'i8080.asm', dir, anyCase ? ['-i'] : []);
     fs.writeFileSync(path.join(dir, 'z80.asm'), z80, 'latin1');
 
     const base = assemblers.asm80_8080(opt, dir, 'i8080.asm');
     if (!base.mem) return report(tally, 'failed', name, `the 8080 original does not assemble: ${base.error}`);
-    if (lowerMnemonic.test(text))
-        return report(tally, 'lower', name, 'lower-case source, left as written without the case option');
 
     for (const which of ['asm80', 'pasmo']) {
         const got = assemblers[which](opt, dir, 'z80.asm');
@@ -142,12 +147,12 @@ function compareSource(opt, file, tally) {
     }
 }
 
-// The Z80.LIB fixture: every line that gives bytes says which.
-function compareLibrary(opt, file, tally) {
-    const dir = path.join(opt.work, 'z80lib');
+// A fixture whose every line that gives bytes says which.
+function compareFixture(opt, file, tally, name, options) {
+    const dir = path.join(opt.work, name);
     fs.mkdirSync(dir, { recursive: true });
     fs.copyFileSync(file, path.join(dir, 'lib.asm'));
-    const z80 = translate(opt, 'lib.asm', dir).split('\n');
+    const z80 = translate(opt, 'lib.asm', dir, options).split('\n');
     const expected = new Map();
     const lineAt = new Map();
     let pc = 0;
@@ -176,13 +181,59 @@ function compareLibrary(opt, file, tally) {
         const t = tally[which];
         t.compared++;
         if (skipped.length) console.log(`  note: ${which} lacks ${skipped.length} instruction(s), skipped: ${skipped.join('; ')}`);
-        if (!got.mem) { report(tally, 'failed', `z80lib (${which})`, `does not assemble: ${got.error}`); continue; }
+        if (!got.mem) { report(tally, 'failed', `${name} (${which})`, `does not assemble: ${got.error}`); continue; }
         const at = firstDifference(expected, got.mem);
         if (at < 0) { t.identical++; continue; }
-        report(tally, 'failed', `z80lib (${which})`, `first difference at ${hex4(at)}: expected ${byteAt(expected, at)}, got ${byteAt(got.mem, at)}\n` +
+        report(tally, 'failed', `${name} (${which})`, `first difference at ${hex4(at)}: expected ${byteAt(expected, at)}, got ${byteAt(got.mem, at)}\n` +
             `      source: ${(src[lineAt.get(at)] || '(past the end)').trim()}\n` +
             `      Z80:    ${(z80[lineAt.get(at)] || '').trim()}`);
     }
+}
+
+// Mnemonics that no Z80 assembler takes: the 8080 ones that the Z80 writes
+// differently and the Z80.LIB macro names.  8080 names that are Z80 names
+// too (CPI, RLC, SUB, JP, CP, RST ...) are left out.
+const untranslated = new RegExp('^(' + [
+    'MOV MVI LXI LDA STA LHLD SHLD LDAX STAX XCHG XTHL SPHL PCHL INX DCX INR DCR DAD',
+    'ADI ACI SUI SBI SBB ANA ANI XRA XRI ORA ORI CMP CMA STC CMC HLT RAL RAR',
+    'JMP JNZ JZ JNC JC JPO JPE JM CNZ CZ CNC CC CPO CPE CM RNZ RZ RNC RC RPO RPE RP RM',
+    'LDX LDY STX STY SETX SETY BITX BITY RESX RESY LXIX LXIY LIXD LIYD LBCD LDED LSPD',
+    'SIXD SIYD SBCD SDED SSPD SUBX SUBY SBCX SBCY MVIX MVIY RALX RALY RARX RARY RLCX RLCY',
+    'RRCX RRCY SLAX SLAY SRAX SRAY SLLX SLLY SRLX SRLY ADDX ADDY ADCX ADCY ANDX ANDY ORX ORY',
+    'XORX XORY CMPX CMPY INRX INRY DCRX DCRY SPIX SPIY XTIX XTIY INXIX INXIY DCXIX DCXIY',
+    'PCIX PCIY POPIX POPIY PUSHIX PUSHIY RALR RARR RLCR RRCR SLAR SRAR SLLR SRLR INP OUTP',
+    'DADX DADY DADC DSBC SETB LDAI LDAR EXAF STAI STAR CCI CCIR CCD CCDR JRNZ JRZ JRNC JRC',
+    'OUTIR OUTDR IM0 IM1 IM2 MACLIB',
+].join(' ').split(' ').join('|') + ')$', 'i');
+
+// The mnemonic of a line: the word after its label and blank run.
+function mnemonic(line) {
+    const m = /^[^\s;]*[ \t]+([A-Za-z0-9]+)(?![^\s;])/.exec(line);
+    return m ? m[1] : null;
+}
+
+// The real Z80.LIB sources: what kov -i leaves, and what pasmo makes of it.
+function reportLibrarySources(opt) {
+    if (!fs.existsSync(opt.z80lib)) return console.log(`corpus ${opt.z80lib} not found: the Z80.LIB sources were skipped`);
+    const files = fs.readdirSync(opt.z80lib).filter((f) => /\.asm$/i.test(f)).sort();
+    let left = 0, assembled = 0;
+    for (const f of files) {
+        const name = path.basename(f, '.asm');
+        const dir = path.join(opt.work, 'z80lib-corpus', name);
+        fs.mkdirSync(dir, { recursive: true });
+        fs.copyFileSync(path.join(opt.z80lib, f), path.join(dir, 'lib.asm'));
+        const lines = translate(opt, 'lib.asm', dir, ['-i']).split('\n');
+        fs.writeFileSync(path.join(dir, 'z80.asm'), lines.join('\n'), 'latin1');
+        const still = lines.map((l, i) => [i + 1, l]).filter(([, l]) => untranslated.test(mnemonic(l) || ''));
+        left += still.length;
+        const got = assemblers.pasmo(opt, dir, 'z80.asm');
+        if (got.mem) assembled++;
+        console.log(`  z80lib ${name}: ${still.length} line(s) untranslated` +
+            still.slice(0, 3).map(([n, l]) => `\n      z80.asm:${n}: ${l.trim()}`).join('') +
+            `; pasmo: ${got.mem ? 'assembles' : got.error.split('\n')[0]}`);
+    }
+    console.log(`Z80.LIB sources (kov -i): ${left} line(s) with an untranslated mnemonic; ` +
+        `${assembled}/${files.length} files assemble with pasmo`);
 }
 
 function report(tally, kind, what, text) {
@@ -202,14 +253,16 @@ function main() {
         else console.log(`corpus ${opt.corpus} not found: the real programs were skipped`);
     }
     for (const file of sources) compareSource(opt, file, tally);
-    if (opt.lib) compareLibrary(opt, opt.lib, tally);
+    if (opt.lib) compareFixture(opt, opt.lib, tally, 'z80lib', []);
+    if (opt.forms) compareFixture(opt, opt.forms, tally, 'cpmforms', ['-i']);
+    if (opt.z80lib) reportLibrarySources(opt);
 
     for (const which of ['asm80', 'pasmo']) {
         const t = tally[which];
         console.log(`${which}: ${t.identical}/${t.compared} files identical` +
             (t.excused ? `, ${t.excused} differing by the assembler's dialect` : ''));
     }
-    if (tally.lower.length) console.log(`lower-case sources not compared: ${tally.lower.length}`);
+    if (tally.lower.length) console.log(`lower- or mixed-case sources, translated with -i: ${tally.lower.length}`);
     if (tally.failed.length) {
         console.log(`FAILED: ${tally.failed.join(', ')}`);
         process.exit(1);

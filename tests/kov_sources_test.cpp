@@ -1,0 +1,123 @@
+// kov on the forms of real CP/M sources: mnemonics in any case (-i), quoted
+// text, the ! statement separator, * comment lines and the MACLIB line.
+#include "harness.h"
+
+int main(int argc, char **argv)
+{
+    if (argc < 2)
+        return 2;
+    const std::string kov = argv[1];
+    auto check = [&](const std::vector<golden> &rows) {
+        check_table(kov, rows);
+        check_table(kov, rows, {"-i"});
+    };
+
+    // without -i, a name in lower or mixed case is no mnemonic
+    check_table(kov, {
+        {"lower case", "\tmov\ta,m\n", "\tmov\ta,m\n"},
+        {"lower-case db", "\tdb\t1\n", "\tdb\t1\n"},
+        {"lower-case m", "\tADD\tm\n", "\tADD\tA,m\n"},
+        {"lower-case macro", "\tldx\ta,5\n", "\tldx\ta,5\n"},
+        {"lower-case block move", "\tldir\n", "\tldir\n"},
+        {"mixed case", "\tMov\tA,B\n", "\tMov\tA,B\n"},
+    });
+
+    // -i: names match in any case; what kov writes, and the letters it
+    // reprints in place, are upper case; what passes through keeps its case
+    check_table(kov, {
+        {"MOV keeps its registers", "\tmov\ta,m\n", "\tLD\ta,(HL)\t\n"},
+        {"mixed case", "\tMov\tA,b\n", "\tLD\tA,b\n"},
+        {"m", "\tADD\tm\n", "\tADD\tA,(HL)\n"},
+        {"m first", "\tmvi\tm,5\n", "\tLD\t(HL),5\n"},
+        {"MVI keeps its register", "\tmvi\tb,(x)\n", "\tLD\tb,0+(x)\n"},
+        {"pair letter", "\tlxi\th,0\n", "\tLD\tHL,0\n"},
+        {"pair letter and a parenthesis", "\tlxi\td,(x)\n", "\tLD\tDE,0+(x)\n"},
+        {"sp", "\tinx\tsp\n", "\tINC\tSP\n"},
+        {"pair letter with p", "\tdad\tdp\n", "\tADD\tHL,DE\n"},
+        {"ldax", "\tldax\td\n", "\tLD\tA,(DE)\n"},
+        {"psw", "\tpush\tpsw\n", "\tpush\tAF\n"},
+        {"directives", "\tdb\t'Hi',0\n\tds\t2\n\tdw\tx\n", "\tDEFB\t'Hi',0\n\tDEFS\t2\n\tDEFW\tx\n"},
+        {"set", "x\tset\t5\n", "x\tEQU\t5\n"},
+        {"rst", "\trst\t7\n", "\tRST\t38H\n"},
+        {"label and symbol keep their case", "loop:\tdjnz\tloop\n", "loop:\tDJNZ\tloop\n"},
+        {"comment keeps its case", "\tnop\t; mov a,m\n", "\tnop\t; mov a,m\n"},
+        {"ldx register and index letter", "\tldx\ta,5\n", "\tLD\tA,(IX+5)\n"},
+        {"sty", "\tsty\tc,-2\n", "\tLD\t(IY-2),C\n"},
+        {"bit macro keeps its bit", "\tresy\tn,1\n", "\tRES\tn,(IY+1)\n"},
+        {"bitx", "\tbitx\t3,2\n", "\tBIT\t3,(IX+2)\n"},
+        {"dadx pair", "\tdadx\tb\n", "\tADD\tIX,BC\n"},
+        {"dady own register", "\tdady\tiy\n", "\tADD\tIY,IY\n"},
+        {"dadc pair", "\tdadc\td\n", "\tADC\tHL,DE\n"},
+        {"dsbc other operand passes", "\tdsbc\tsp\n", "\tSBC\tHL,sp\n"},
+        {"inp", "\tinp\tc\n", "\tIN\tC,(C)\n"},
+        {"inp m", "\tinp\tm\n", "\tIN\tF,(C)\n"},
+        {"outp m", "\toutp\tm\n", "\tOUT\t(C),0\n"},
+        {"name letters", "\tlixd\tptr\n\tsspd\tsave\n", "\tLD\tIX,(ptr)\n\tLD\t(save),SP\n"},
+        {"lxix", "\tlxiy\t(tab)\n", "\tLD\tIY,0+(tab)\n"},
+        {"shift letters", "\tsrlr\tb\n\tralx\t1\n", "\tSRL\tb\n\tRL\t(IX+1)\n"},
+        {"jrnz", "\tjrnz\tloop\n", "\tJR\tNZ,loop\n"},
+        {"ldir", "\tLdIr\n", "\tLDIR\n"},
+        {"first column is still a label", "ldir\n", "ldir\n"},
+    }, {"-i"});
+    check_table(kov, {{"long form", "\tmov\ta,b\n", "\tLD\ta,b\n"}}, {"--ignore-case"});
+
+    // quoted text passes whole: nothing in it is translated, and no ; or !
+    // in it counts
+    check({
+        {"blank and M", "\tCPI\t' M'\n", "\tCP\t' M'\n"},
+        {"semicolon", "\tMVI\tA,';'\n", "\tLD\tA,';'\n"},
+        {"PSW", "X\tEQU\t\" PSW\"\n", "X\tEQU\t\" PSW\"\n"},
+        {"M and comma", "\tLXI\tH,\"M,\"\n", "\tLD\tHL,\"M,\"\n"},
+        {"open quote runs to the line end", "X\tEQU\t' PSW\n\tMOV\tA,M\n",
+         "X\tEQU\t' PSW\n\tLD\tA,(HL)\t\n"},
+        {"a quote in a comment opens nothing", "\tNOP\t; it's\n\tMOV\tA,M\n",
+         "\tNOP\t; it's\n\tLD\tA,(HL)\t\n"},
+        {"displacement", "\tLDX\tA,';'\n", "\tLD\tA,(IX+';')\n"},
+        {"MVIX data with a comma", "\tMVIX\t',',1\n", "\tLD\t(IX+1),','\n"},
+        {"DB", "\tDB\t'A;B',0\t; c\n", "\tDEFB\t'A;B',0\t; c\n"},
+        {"DB apostrophe in double quotes", "\tDB\t\"it's\",0\n", "\tDEFB\t\"it's\",0\n"},
+        {"DB open quote", "\tDB\t'abc;d\r\n", "\tDEFB\t'abc;d\r\n"},
+    });
+
+    // ! separates statements: a line end and a tab, blanks around it dropped
+    check({
+        {"two statements", "\tMOV\tA,B!INX\tH\n", "\tLD\tA,B\n\tINC\tHL\n"},
+        {"blanks dropped", "\tMOV\tA,B \t! INX\tH\n", "\tLD\tA,B\n\tINC\tHL\n"},
+        {"three statements", "\tPUSH\tH!PUSH\tD!PUSH\tB\n", "\tPUSH\tHL\n\tPUSH\tDE\n\tPUSH\tBC\n"},
+        {"after M", "\tMOV\tA,M!INX\tH\n", "\tLD\tA,(HL)\t\n\tINC\tHL\n"},
+        {"after a label", "LOOP:\tDCR\tC!JNZ\tLOOP\n", "LOOP:\tDEC\tC\n\tJP\tNZ,LOOP\n"},
+        {"a label ends at it", "LOOP!NOP\n", "LOOP\n\tNOP\n"},
+        {"the next statement is no label", "\tNOP!LDIR\n", "\tNOP\n\tLDIR\n"},
+        {"after a macro", "\tXCHG!RET\n", "\tEX\tDE,HL\n\tRET\n"},
+        {"a DB line ends at it", "\tDB\t1,2 !MOV\tA,M\n", "\tDEFB\t1,2\n\tLD\tA,(HL)\t\n"},
+        {"in a DB string", "\tDB\t'a!b'!NOP\n", "\tDEFB\t'a!b'\n\tNOP\n"},
+        {"in a DB comment", "\tDB\t1\t; a!b\n", "\tDEFB\t1\t; a!b\n"},
+        {"in a quote", "\tCPI\t'!'!JZ\tX\n", "\tCP\t'!'\n\tJP\tZ,X\n"},
+        {"in a comment", "\tNOP\t; a!b\n", "\tNOP\t; a!b\n"},
+        {"nothing after it", "\tNOP!\n\tNOP ! \n", "\tNOP!\n\tNOP ! \n"},
+        {"a comment after it", "\tNOP !;c\n\tNOP! ; c\n", "\tNOP !;c\n\tNOP! ; c\n"},
+        {"at the end of the input", "\tNOP!", "\tNOP!"},
+    });
+
+    // a * in the first column begins a comment line
+    check({
+        {"star line", "* MOV A,M! it's\n", "; MOV A,M! it's\n"},
+        {"star alone", "*\n", ";\n"},
+        {"star banner, CRLF", "**** X ****\r\n\tMOV\tA,M\r\n", ";*** X ****\r\n\tLD\tA,(HL)\t\r\n"},
+        {"star without a line end", "* end", "; end"},
+        {"star elsewhere", "\tMVI\tA,2*3\nX\tEQU\t*\n \t* x\n", "\tLD\tA,2*3\nX\tEQU\t*\n \t* x\n"},
+    });
+
+    // MACLIB lines become comments
+    check({
+        {"after a blank run", "\tMACLIB\tZ80\n\tLDIR\n", ";\tMACLIB\tZ80\n\tLDIR\n"},
+        {"first column", "MACLIB Z80\n", ";MACLIB Z80\n"},
+        {"any case, comment, CRLF", "\tmaclib\tz80\t; lib\r\n", ";\tmaclib\tz80\t; lib\r\n"},
+        {"after a label", "START:\tMacLib\tZ80\n", ";START:\tMacLib\tZ80\n"},
+        {"no operand", "\tMACLIB\n", ";\tMACLIB\n"},
+        {"without a line end", "\tMACLIB Z80", ";\tMACLIB Z80"},
+        {"a longer name", "\tMACLIBX\tZ80\n", "\tMACLIBX\tZ80\n"},
+        {"as an operand", "\tDW\tMACLIB\n", "\tDEFW\tMACLIB\n"},
+    });
+    return finish();
+}
