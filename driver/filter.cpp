@@ -8,11 +8,13 @@ namespace {
 
 const filter_info *program;
 
-// Output: one buffer in front of stdout.  A write larger than the buffer goes
-// out directly, all but its last byte, so that the last byte written always
-// stays in the buffer until the end, where a supplied newline is dropped.
-char obuf[1 << 16];
-std::size_t olen;
+// Output: one buffer in front of stdout (out_detail).  A write larger than
+// the buffer goes out directly, all but its last byte, so that the last byte
+// written always stays in the buffer until the end, where a supplied newline
+// is dropped.
+char *const obuf = out_detail::buf;
+std::size_t &olen = out_detail::len;
+constexpr std::size_t obuf_size = out_detail::size;
 
 // Input: whether it has ended, and what the end needs.
 bool in_ended;
@@ -71,29 +73,25 @@ bool is_option(const char *arg, const char *short_form, const char *long_form)
 
 } // namespace
 
-void out_write(const char *text, std::size_t len)
+char out_detail::buf[out_detail::size];
+std::size_t out_detail::len;
+
+void out_detail::write_long(const char *text, std::size_t n)
 {
-    if (len <= sizeof obuf - olen) {
-        std::memcpy(obuf + olen, text, len);
-        olen += len;
+    if (n <= obuf_size - olen) {
+        std::memcpy(obuf + olen, text, n);
+        olen += n;
         return;
     }
     flush_buffer();
-    if (len < sizeof obuf) {
-        std::memcpy(obuf, text, len);
-        olen = len;
+    if (n < obuf_size) {
+        std::memcpy(obuf, text, n);
+        olen = n;
         return;
     }
-    put_raw(text, len - 1);
-    obuf[0] = text[len - 1];
+    put_raw(text, n - 1);
+    obuf[0] = text[n - 1];
     olen = 1;
-}
-
-void out_char(char c)
-{
-    if (olen == sizeof obuf)
-        flush_buffer();
-    obuf[olen++] = c;
 }
 
 std::size_t read_input(FILE *in, char *buf, std::size_t max)

@@ -28,9 +28,25 @@ int run_filter(int argc, char **argv, const filter_info &info, scan_fn scan);
 std::size_t read_input(FILE *in, char *buf, std::size_t max);
 
 // Buffered output to standard output.  A write error ends the process with
-// "Output: <reason>" on standard error and exit status 1.
-void out_write(const char *text, std::size_t len);
-void out_char(char c);
+// "Output: <reason>" on standard error and exit status 1.  The common case, a
+// short piece that fits the buffer, is copied inline.
+namespace out_detail {
+constexpr std::size_t size = 1 << 16;
+extern char buf[size];
+extern std::size_t len;
+void write_long(const char *text, std::size_t n);
+}
+
+inline void out_write(const char *text, std::size_t n)
+{
+    using namespace out_detail;
+    if (n > 32 || n > size - len)
+        return write_long(text, n);
+    char *to = buf + len;
+    len += n;
+    while (n--)
+        *to++ = *text++;
+}
 
 // A fatal scanner error: the message on standard error, the output so far
 // flushed, exit status 1.  flex's message for a failed buffer allocation is
