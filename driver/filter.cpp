@@ -164,6 +164,14 @@ int run_filter(int argc, char **argv, const filter_info &info, scan_fn scan)
         return err;
     }
 
+    return scan_whole(in, scan);
+}
+
+int scan_whole(FILE *in, scan_fn scan)
+{
+    in_ended = in_any = newline_supplied = false;
+    in_last = 0;
+    olen = 0;
     int status = scan(in);
     finish_output();
     return status;

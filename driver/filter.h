@@ -21,6 +21,12 @@ struct filter_info {
 
 int run_filter(int argc, char **argv, const filter_info &info, scan_fn scan);
 
+// Scans one whole input and flushes the output, with the reader and the
+// writer started afresh: what run_filter does once, and what a process that
+// scans many inputs (the fuzz targets) does for each.  The scanner must be
+// reset between inputs too (yylex_destroy).
+int scan_whole(FILE *in, scan_fn scan);
+
 // Fills buf with up to max input bytes and returns how many; 0 at the end.
 // A Ctrl-Z byte ends the input.  When the input does not end in a newline, one
 // newline is supplied at its end (and dropped again from the output), so that

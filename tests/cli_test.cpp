@@ -128,27 +128,39 @@ void any_case_option(const program &kov, const program &lower, const std::string
 void long_and_slow(const program &p)
 {
     const std::string n = p.name + " ";
-    const std::string text = "START:\tNOP\t; Comment with MOV A,M\r\n\tDB\t'X'\n"
-                             ".Z80\n\tRET\nEND";
+    std::string block = "START:\tNOP\t; Comment with MOV A,M\r\n\tDB\t'X;!',0\n"
+                        ".Z80\n\tMOV\tA,M!INX\tH\n* star\n\tLDX\tA,5\r\n\tRET\n";
+    std::string text;
+    while (text.size() < (100 << 10))
+        text += block;
+    text += "END";
     std::string once = temp_file(text);
     std::string whole = run(p.path, {once}).out;
+    run_options full;
+    full.args = {once};
+    full.stdout_path = "/dev/full";
+    expect_run(n + "write error in the middle", run(p.path, full), "",
+               "Output: " + std::string(std::strerror(ENOSPC)) + "\n", 1);
     unlink(once.c_str());
-    run_options slow;
-    slow.args = {"-"};
-    slow.stdin_data = text;
-    slow.trickle = true;
-    expect_eq(n + "pipe written a byte at a time", run(p.path, slow).out, whole);
+    for (std::size_t chunk : {1, 7, 4096}) {
+        run_options piped;
+        piped.args = {"-"};
+        piped.stdin_data = text;
+        piped.chunk = chunk;
+        expect_eq(n + "pipe written " + std::to_string(chunk) + " bytes at a time", run(p.path, piped).out,
+                  whole);
+    }
 
-    std::string comment = ";" + std::string(20 << 20, 'X') + "\n";
+    std::string comment = ";" + std::string(100 << 20, 'X') + "\n";
     std::string path = temp_file(comment);
-    expect_eq(n + "20 MB comment", run(p.path, {path}).out, comment);
+    expect_eq(n + "100 MB comment", run(p.path, {path}).out, comment);
     unlink(path.c_str());
 
     // written in one piece larger than the output buffer, whose last byte
     // is the line end the input lacked
     comment.pop_back();
     path = temp_file(comment);
-    expect_eq(n + "20 MB comment without a line end", run(p.path, {path}).out, comment);
+    expect_eq(n + "100 MB comment without a line end", run(p.path, {path}).out, comment);
     unlink(path.c_str());
 }
 
@@ -170,9 +182,9 @@ int main(int argc, char **argv)
     }
     any_case_option(kov, lower, preload);
 
-    std::string label = std::string(5 << 20, 'L') + ":\tNOP\n";
+    std::string label = std::string(10 << 20, 'L') + ":\tNOP\n";
     std::string path = temp_file(label);
-    expect_eq("kov 5 MB label", run(kov.path, {path}).out, label);
+    expect_eq("kov 10 MB label", run(kov.path, {path}).out, label);
     unlink(path.c_str());
     return finish();
 }

@@ -69,7 +69,9 @@ result run(const std::string &program, const run_options &opt)
         if (poll(p, 3, -1) < 0 && errno != EINTR)
             break;
         if (to >= 0 && p[0].revents) {
-            size_t want = opt.trickle ? 1 : opt.stdin_data.size() - sent;
+            size_t want = opt.stdin_data.size() - sent;
+            if (opt.chunk && want > opt.chunk)
+                want = opt.chunk;
             ssize_t n = write(to, opt.stdin_data.data() + sent, want);
             if (n > 0)
                 sent += static_cast<size_t>(n);

@@ -13,7 +13,7 @@ struct result {
 struct run_options {
     std::vector<std::string> args;  // after the program name
     std::string stdin_data;
-    bool trickle = false;           // write stdin one byte per write()
+    std::size_t chunk = 0;          // write stdin this many bytes per write() (0: all at once)
     const char *stdout_path = nullptr;  // send stdout there instead of a pipe
 };
 

@@ -1,0 +1,26 @@
+# Included from the top level, where the generated scanners are known.
+# libFuzzer targets: the scanners with the programs' reader and writer, no
+# main.  ctest runs each for a bounded time, from a seed corpus made of the
+# test fixtures; what it finds new goes to the build tree.
+if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(FATAL_ERROR "KOV_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++)")
+endif()
+set(fuzz_flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
+
+function(add_fuzzer name)
+  add_executable(${name} ${ARGN} ${PROJECT_SOURCE_DIR}/driver/filter.cpp)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/driver)
+  target_compile_definitions(${name} PRIVATE FILTER_NO_MAIN)
+  target_compile_options(${name} PRIVATE ${fuzz_flags})
+  target_link_options(${name} PRIVATE ${fuzz_flags})
+  set(corpus ${CMAKE_BINARY_DIR}/fuzz/${name}-corpus)
+  file(MAKE_DIRECTORY ${corpus})
+  add_test(NAME ${name}
+           COMMAND ${name} -max_total_time=${KOV_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+                   -print_final_stats=1 -artifact_prefix=${CMAKE_BINARY_DIR}/fuzz/${name}-
+                   ${corpus}
+                   ${PROJECT_SOURCE_DIR}/tests/roundtrip ${PROJECT_SOURCE_DIR}/examples)
+endfunction()
+
+add_fuzzer(kov_fuzz fuzz/kov_fuzz.cpp ${FLEX_kov_scanner_OUTPUTS} ${FLEX_kov_any_case_scanner_OUTPUTS})
+add_fuzzer(lower_fuzz fuzz/lower_fuzz.cpp ${FLEX_lower_scanner_OUTPUTS})
