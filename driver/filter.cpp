@@ -137,6 +137,7 @@ int run_filter(int argc, char **argv, const filter_info &info, scan_fn scan)
         std::fputs(usage_options, stdout);
         if (info.any_case)
             std::fputs(any_case_option, stdout);
+        std::printf("\nThe manual page tells the rest: man %s\n", info.name);
         finish_output();
         return 0;
     }

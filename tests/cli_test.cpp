@@ -73,6 +73,8 @@ void command_line(const program &p, const std::string &preload)
     result help = run(p.path, {"--help"});
     expect_eq(n + "--help starts with the banner", help.out.substr(0, p.banner.size()), p.banner);
     expect_int(n + "--help lists options", help.out.find("--version") != std::string::npos, 1);
+    expect_int(n + "--help names the manual page",
+               help.out.find("man " + p.name + "\n") != std::string::npos, 1);
     expect_int(n + "--help status", help.status, 0);
     expect_eq(n + "-h same as --help", run(p.path, {"-h"}).out, help.out);
     expect_run(n + "--version", run(p.path, {"--version"}), p.name + " 1.0\n", "", 0);

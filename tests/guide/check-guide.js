@@ -1,0 +1,80 @@
+#!/usr/bin/env node
+// The user guide's examples are tests: every row of its tables, and its
+// before/after example, must be what the programs write.  And every mnemonic
+// that the rule tests translate must have a row in the guide, so that the
+// guide's tables stay complete.
+//
+//   node check-guide.js --kov KOV --lower LOWER --guide GUIDE --rules RULES_TEST_SOURCE
+'use strict';
+const fs = require('fs');
+const { spawnSync } = require('child_process');
+
+const opt = {};
+for (let i = 2; i < process.argv.length; i += 2) opt[process.argv[i].slice(2)] = process.argv[i + 1];
+const guide = fs.readFileSync(opt.guide, 'utf8');
+let failures = 0, checks = 0;
+
+function run(program, args, input) {
+    const r = spawnSync(program, [...args, '-'], { input: Buffer.from(input, 'latin1'), encoding: 'latin1' });
+    if (r.status !== 0) throw new Error(`${program} ${args.join(' ')} failed: ${r.stderr}`);
+    return r.stdout;
+}
+
+function expect(what, got, want) {
+    checks++;
+    if (got === want) return;
+    failures++;
+    console.log(`FAIL ${what}\n  got:  ${JSON.stringify(got)}\n  want: ${JSON.stringify(want)}`);
+}
+
+// The tables: a header row names the kind, each row has two code cells.
+const statement = (s) => s.replace(/[ \t]+/g, ' ').trim();
+const line = (s) => s.replace(/⇥/g, '\t').replace(/↵/g, '\n').replace(/\\r/g, '\r');
+const kinds = {
+    '| 8080 | Z80 |': (a) => statement(run(opt.kov, [], `\t${a}\n`)),
+    '| Z80.LIB | Z80 |': (a) => statement(run(opt.kov, [], `\t${a}\n`)),
+    '| Line | kov writes |': (a) => run(opt.kov, [], line(a)),
+    '| Line | kov -i writes |': (a) => run(opt.kov, ['-i'], line(a)),
+    '| Line | lower writes |': (a) => run(opt.lower, [], line(a)),
+};
+const documented = new Set();
+let kind = null;
+for (const text of guide.split('\n')) {
+    if (kinds[text]) { kind = text; continue; }
+    if (!text.startsWith('|')) { kind = null; continue; }
+    const cells = /^\| `([^`]*)` \| `([^`]*)` \|$/.exec(text);
+    if (!kind || !cells) continue;
+    const [, source, output] = cells;
+    const literal = kind.startsWith('| Line');
+    expect(`${kind} ${source}`, kinds[kind](source), literal ? line(output) : output);
+    if (!literal) documented.add(source.split(' ')[0]);
+}
+
+// The before/after example: indented blocks after "Before:" and "After".
+function block(after) {
+    const lines = guide.split('\n');
+    let i = lines.findIndex((l) => l.startsWith(after)) + 1;
+    while (lines[i] === '') i++;
+    const out = [];
+    for (; i < lines.length && lines[i].startsWith('    '); i++) out.push(lines[i].slice(4));
+    return out.join('\n') + '\n';
+}
+expect('the before/after example', run(opt.kov, [], block('Before:')), block('After'));
+
+// Every mnemonic or macro name that the rule tests see translated.
+const rules = fs.readFileSync(opt.rules, 'utf8');
+const row = /\{"[^"]*", "((?:[^"\\]|\\.)*)", "((?:[^"\\]|\\.)*)"\}/g;
+const missing = new Set();
+for (const m of rules.matchAll(row)) {
+    const input = JSON.parse(`"${m[1]}"`), output = JSON.parse(`"${m[2]}"`);
+    const name = /^[ \t]+([A-Z][A-Z0-9]*)\b/.exec(input);
+    if (name && input !== output && !documented.has(name[1])) missing.add(name[1]);
+}
+checks++;
+if (missing.size) {
+    failures++;
+    console.log(`FAIL the guide's tables lack rows for: ${[...missing].sort().join(' ')}`);
+}
+
+console.log(`${checks} checks, ${failures} failed`);
+process.exit(failures ? 1 : 0);
