@@ -87,6 +87,7 @@ int main(int argc, char **argv)
         {"after M", "\tMOV\tA,M!INX\tH\n", "\tLD\tA,(HL)\t\n\tINC\tHL\n"},
         {"after a label", "LOOP:\tDCR\tC!JNZ\tLOOP\n", "LOOP:\tDEC\tC\n\tJP\tNZ,LOOP\n"},
         {"a label ends at it", "LOOP!NOP\n", "LOOP\n\tNOP\n"},
+        {"a dot word ends at it", ".Z80!LDIR\n", ".Z80\n\tLDIR\n"},
         {"the next statement is no label", "\tNOP!LDIR\n", "\tNOP\n\tLDIR\n"},
         {"after a macro", "\tXCHG!RET\n", "\tEX\tDE,HL\n\tRET\n"},
         {"a DB line ends at it", "\tDB\t1,2 !MOV\tA,M\n", "\tDEFB\t1,2\n\tLD\tA,(HL)\t\n"},
