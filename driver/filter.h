@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 // The program's scanner: scans all of `in`, returns 0.
 using scan_fn = int (*)(FILE *in);
@@ -43,15 +44,31 @@ extern std::size_t len;
 void write_long(const char *text, std::size_t n);
 }
 
+// n bytes, at most 32, as two copies of a fixed size that overlap
+inline void copy_short(char *to, const char *from, std::size_t n)
+{
+    if (n >= 16) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            to[i] = from[i];
+    }
+}
+
 inline void out_write(const char *text, std::size_t n)
 {
     using namespace out_detail;
     if (n > 32 || n > size - len)
         return write_long(text, n);
-    char *to = buf + len;
+    copy_short(buf + len, text, n);
     len += n;
-    while (n--)
-        *to++ = *text++;
 }
 
 // A fatal scanner error: the message on standard error, the output so far
