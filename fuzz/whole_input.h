@@ -12,11 +12,10 @@
 inline std::string scan_input(const std::uint8_t *data, std::size_t size, scan_fn scan,
                               int (*destroy)())
 {
-    // fmemopen takes no empty buffer: an empty input is a file with nothing in it
+    // an empty input still needs a buffer to stand on
     static char nothing;
-    FILE *in = size ? fmemopen(const_cast<std::uint8_t *>(data), size, "r") : fmemopen(&nothing, 1, "r");
-    if (!size)
-        std::fgetc(in);
+    void *text = size ? const_cast<std::uint8_t *>(data) : static_cast<void *>(&nothing);
+    FILE *in = fmemopen(text, size, "r");
     char *out_text = nullptr;
     std::size_t out_size = 0;
     FILE *out = open_memstream(&out_text, &out_size);
