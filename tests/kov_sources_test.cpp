@@ -16,7 +16,9 @@ int main(int argc, char **argv)
     check_table(kov, {
         {"lower case", "\tmov\ta,m\n", "\tmov\ta,m\n"},
         {"lower-case db", "\tdb\t1\n", "\tdb\t1\n"},
-        {"lower-case m", "\tADD\tm\n", "\tADD\tA,m\n"},
+        {"lower-case m after an upper-case mnemonic", "\tADD\tm\n", "\tADD\tA,(HL)\n"},
+        {"lower-case m alone stays", "\tMOV\tA, m\n", "\tLD\tA, m\n"},
+        {"lower-case psw alone stays", "X\tEQU\tpsw\n", "X\tEQU\tpsw\n"},
         {"lower-case macro", "\tldx\ta,5\n", "\tldx\ta,5\n"},
         {"lower-case block move", "\tldir\n", "\tldir\n"},
         {"mixed case", "\tMov\tA,B\n", "\tMov\tA,B\n"},
@@ -37,7 +39,10 @@ int main(int argc, char **argv)
         {"ldax", "\tldax\td\n", "\tLD\tA,(DE)\n"},
         {"psw", "\tpush\tpsw\n", "\tpush\tAF\n"},
         {"directives", "\tdb\t'Hi',0\n\tds\t2\n\tdw\tx\n", "\tDEFB\t'Hi',0\n\tDEFS\t2\n\tDEFW\tx\n"},
-        {"set", "x\tset\t5\n", "x\tEQU\t5\n"},
+        {"set", "x\tset\t5\n", "x\tDEFL\t5\n"},
+        {"lda @", "\tlda\t@cbnk\n", "\tLD\tA,(@cbnk)\n"},
+        {"rst expression", "\trst\tclrou/8\n", "\tRST\t8*(clrou/8)\n"},
+        {"orax", "\torax\t+3\t\t; into the mode byte\n", "\tOR\t(IX+3)\t\t; into the mode byte\n"},
         {"rst", "\trst\t7\n", "\tRST\t38H\n"},
         {"label and symbol keep their case", "loop:\tdjnz\tloop\n", "loop:\tDJNZ\tloop\n"},
         {"comment keeps its case", "\tnop\t; mov a,m\n", "\tnop\t; mov a,m\n"},
@@ -79,9 +84,17 @@ int main(int argc, char **argv)
         {"DB open quote", "\tDB\t'abc;d\r\n", "\tDEFB\t'abc;d\r\n"},
     });
 
-    // ! separates statements: a line end and a tab, blanks around it dropped
+    // ! separates statements: the line end of its line and a tab, blanks
+    // around it dropped; a ! that separates nothing is dropped alone
     check({
         {"two statements", "\tMOV\tA,B!INX\tH\n", "\tLD\tA,B\n\tINC\tHL\n"},
+        {"CRLF line", "\tMOV\tA,B!INX\tH\r\n", "\tLD\tA,B\r\n\tINC\tHL\r\n"},
+        {"CRLF, three statements and a comment", "\tPUSH\tH!PUSH\tD ! PUSH\tB ; s!x\r\n\tNOP!NOP\n",
+         "\tPUSH\tHL\r\n\tPUSH\tDE\r\n\tPUSH\tBC ; s!x\r\n\tNOP\n\tNOP\n"},
+        {"CRLF after a quote", "\tCPI\t'!'!JZ\tX\r\n", "\tCP\t'!'\r\n\tJP\tZ,X\r\n"},
+        {"trailing ! dropped", "\tPOP\tB! POP\tD!", "\tPOP\tBC\n\tPOP\tDE"},
+        {"! before a comment dropped", "\tMOV\tM,A! ; x\n", "\tLD\t(HL),A ; x\n"},
+        {"! after DB dropped", "\tDB\t1,2!\n", "\tDEFB\t1,2\n"},
         {"blanks dropped", "\tMOV\tA,B \t! INX\tH\n", "\tLD\tA,B\n\tINC\tHL\n"},
         {"three statements", "\tPUSH\tH!PUSH\tD!PUSH\tB\n", "\tPUSH\tHL\n\tPUSH\tDE\n\tPUSH\tBC\n"},
         {"after M", "\tMOV\tA,M!INX\tH\n", "\tLD\tA,(HL)\t\n\tINC\tHL\n"},
@@ -95,9 +108,9 @@ int main(int argc, char **argv)
         {"in a DB comment", "\tDB\t1\t; a!b\n", "\tDEFB\t1\t; a!b\n"},
         {"in a quote", "\tCPI\t'!'!JZ\tX\n", "\tCP\t'!'\n\tJP\tZ,X\n"},
         {"in a comment", "\tNOP\t; a!b\n", "\tNOP\t; a!b\n"},
-        {"nothing after it", "\tNOP!\n\tNOP ! \n", "\tNOP!\n\tNOP ! \n"},
-        {"a comment after it", "\tNOP !;c\n\tNOP! ; c\n", "\tNOP !;c\n\tNOP! ; c\n"},
-        {"at the end of the input", "\tNOP!", "\tNOP!"},
+        {"nothing after it", "\tNOP!\n\tNOP ! \r\n", "\tNOP\n\tNOP  \r\n"},
+        {"a comment after it", "\tNOP !;c\n\tNOP! ; c\n", "\tNOP ;c\n\tNOP ; c\n"},
+        {"at the end of the input", "\tNOP!", "\tNOP"},
     });
 
     // a * in the first column begins a comment line
@@ -115,6 +128,7 @@ int main(int argc, char **argv)
         {"first column", "MACLIB Z80\n", ";MACLIB Z80\n"},
         {"any case, comment, CRLF", "\tmaclib\tz80\t; lib\r\n", ";\tmaclib\tz80\t; lib\r\n"},
         {"after a label", "START:\tMacLib\tZ80\n", ";START:\tMacLib\tZ80\n"},
+        {"right after a label's colon", "LBL:MACLIB Z80\n", ";LBL:MACLIB Z80\n"},
         {"no operand", "\tMACLIB\n", ";\tMACLIB\n"},
         {"without a line end", "\tMACLIB Z80", ";\tMACLIB Z80"},
         {"a longer name", "\tMACLIBX\tZ80\n", "\tMACLIBX\tZ80\n"},

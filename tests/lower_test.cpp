@@ -22,6 +22,8 @@ int main(int argc, char **argv)
         {"NUL, high bytes, accented letters", "A\0\x80\xc4\xff""B\n"s, "a\0\x80\xc4\xff""b\n"s},
         {"Ctrl-Z ends the input", "\tNOP\r\n\x1a\x1a", "\tnop\r\n"},
         {"CRLF comment", "\tJMP\tX\t; GO\r\n", "\tjmp\tx\t; GO\r\n"},
+        {"* comment line", "* This COMMENT\r\n\tNOP\n*\n", "* This COMMENT\r\n\tnop\n*\n"},
+        {"* elsewhere", "X\tEQU\t2*A\n \t* X\n", "x\tequ\t2*a\n \t* x\n"},
     });
     return finish();
 }

@@ -256,6 +256,8 @@ SUBR:	RET
 	RST	5
 	RST	6
 	RST	7
+	RST	07
+	RST	5H ; x
 ; the rest
 	XCHG
 	XTHL
@@ -275,6 +277,26 @@ SUBR:	RET
 AGAIN: LXI H, BUF ; blanks
 NEXT:DCR	M
 	JNZ	NEXT
+; registers, pairs, M and PSW in lower case after an upper-case mnemonic
+	LXI	h,0
+	LXI	d,BUF
+	LXI	sp,STACK
+	LXI	b,(X)
+	LDAX	d
+	STAX	b
+	INX	h
+	DCX	sp
+	DAD	d
+	PUSH	psw
+	POP	h
+	MOV	A,m
+	MOV	m,A
+	MVI	m,0
+	MVI	m,(X)
+	MVI	c,(X)
+	ADD	m
+	CMP	m
+	INR	m
 ; data
 BUF:	DB	1,2,3,'MOV A,M',0
 	DW	BUF,LOOP,$

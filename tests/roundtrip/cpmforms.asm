@@ -21,3 +21,9 @@
 	dcr	c!jrnz $-1	;= 0D 20 FD
 	inx	sp	;= 33
 	LdIr		;= ED B0
+	lxi	de,1234h!inx	hl	;= 11 34 12 23
+	pop	b! pop	d!	;= C1 D1
+	MOV	A,m! ; x	;= 7E
+	rst	16/8	;= D7
+	orax	+3	;= DD B6 03
+LBL:maclib z80

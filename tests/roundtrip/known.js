@@ -3,9 +3,13 @@
 // runner prints that line.
 'use strict';
 
-// Instructions an assembler does not know (kov's output line matches).
+// Instructions an assembler does not know, and names it cannot read (kov's
+// output line matches): asm80 reads no name that begins with @, ? or _, and
+// its Z80 side finds no symbol in the operand of RST ("undefined variable"
+// for a symbol defined lines before).
 const missing = {
-    asm80: [/^\s*SLL\b/i, /\bOUT\s*\(C\),\s*0\b/i],
+    asm80: [/^\s*SLL\b/i, /\bOUT\s*\(C\),\s*0\b/i, /(^|[^\w$@?'])[@?_][\w$@?]/,
+        /\bRST\s+8\*\([^)]*[G-Zg-z_@?]/],
     pasmo: [/\bIN\s*F,\s*\(C\)/i, /\bOUT\s*\(C\),\s*0\b/i],
 };
 

@@ -14,9 +14,9 @@
 // assembled by both Z80 assemblers and compared with those bytes.  --forms
 // is such a fixture too, in the forms of real CP/M sources, translated with
 // kov -i.  --z80lib is a folder of real Z80.LIB sources: kov -i translates
-// them, and the runner reports what is left untranslated and whether pasmo
-// takes the result (a report, not a check: these sources use directives of
-// their own assembler too).
+// them: no statement may be left with an 8080 mnemonic or a macro name (a
+// check), and the runner reports whether pasmo takes the result (a report
+// only: these sources use directives of their own assembler too).
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -172,9 +172,9 @@ function compareFixture(opt, file, tally, name, options) {
         const skipped = [];
         const text = z80.map((line, i) => {
             const list = bytes[i] || [];
-            if (!list.length || !known.lacks(which, line)) return line;
+            if (!known.lacks(which, line)) return line;
             skipped.push(line.split(';')[0].trim());
-            return '\tDEFB\t' + list.map((b) => `0${b}H`).join(',');
+            return list.length ? '\tDEFB\t' + list.map((b) => `0${b}H`).join(',') : '';
         }).join('\n');
         fs.writeFileSync(path.join(dir, `lib.${which}.asm`), text, 'latin1');
         const got = assemblers[which](opt, dir, `lib.${which}.asm`);
@@ -212,8 +212,9 @@ function mnemonic(line) {
     return m ? m[1] : null;
 }
 
-// The real Z80.LIB sources: what kov -i leaves, and what pasmo makes of it.
-function reportLibrarySources(opt) {
+// The real Z80.LIB sources: kov -i must leave no statement with an 8080
+// mnemonic or a macro name; whether pasmo takes the result is reported only.
+function reportLibrarySources(opt, tally) {
     if (!fs.existsSync(opt.z80lib)) return console.log(`corpus ${opt.z80lib} not found: the Z80.LIB sources were skipped`);
     const files = fs.readdirSync(opt.z80lib).filter((f) => /\.asm$/i.test(f)).sort();
     let left = 0, assembled = 0;
@@ -228,11 +229,12 @@ function reportLibrarySources(opt) {
         left += still.length;
         const got = assemblers.pasmo(opt, dir, 'z80.asm');
         if (got.mem) assembled++;
-        console.log(`  z80lib ${name}: ${still.length} line(s) untranslated` +
+        if (still.length) tally.failed.push(`z80lib ${name}`);
+        console.log(`  z80lib ${name}: ${still.length} statement(s) untranslated` +
             still.slice(0, 3).map(([n, l]) => `\n      z80.asm:${n}: ${l.trim()}`).join('') +
             `; pasmo: ${got.mem ? 'assembles' : got.error.split('\n')[0]}`);
     }
-    console.log(`Z80.LIB sources (kov -i): ${left} line(s) with an untranslated mnemonic; ` +
+    console.log(`Z80.LIB sources (kov -i): ${left} statement(s) with an untranslated mnemonic; ` +
         `${assembled}/${files.length} files assemble with pasmo`);
 }
 
@@ -255,7 +257,7 @@ function main() {
     for (const file of sources) compareSource(opt, file, tally);
     if (opt.lib) compareFixture(opt, opt.lib, tally, 'z80lib', []);
     if (opt.forms) compareFixture(opt, opt.forms, tally, 'cpmforms', ['-i']);
-    if (opt.z80lib) reportLibrarySources(opt);
+    if (opt.z80lib) reportLibrarySources(opt, tally);
 
     for (const which of ['asm80', 'pasmo']) {
         const t = tally[which];

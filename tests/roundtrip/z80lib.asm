@@ -154,4 +154,34 @@ HERE:	JR	$		;= 18 FE
 	JRC	$+2		;= 38 00
 	DJNZ	HERE		;= 10 F4
 	JR	(HERE)		;= 18 F2
+; a restart written as an expression: eight times it
+	RST	1+1		;= D7
+	RST	OFS		;= EF
+	RST	N-N		;= C7
+; the extended library's 8080-style names of four indexed forms
+	ORAX	+3		;= DD B6 03
+	ORAY	1		;= FD B6 01
+	ANAX	OFS		;= DD A6 05
+	ANAY	0		;= FD A6 00
+	XRAX	-1		;= DD AE FF
+	XRAY	2		;= FD AE 02
+	SBBX	4		;= DD 9E 04
+	SBBY	-2		;= FD 9E FE
+; CP/M 3 names: @, ? and _ begin a symbol (read by pasmo, not by asm80)
+@OFS	EQU	2
+?BUF	EQU	1234H
+_R	EQU	3
+	LDX	A,@OFS		;= DD 7E 02
+	STY	B,@OFS		;= FD 70 02
+	MVIX	@OFS,@OFS	;= DD 36 02 02
+	BITX	@OFS,@OFS	;= DD CB 02 56
+	LXIX	?BUF		;= DD 21 34 12
+	LIYD	?BUF		;= FD 2A 34 12
+	SBCD	?BUF		;= ED 43 34 12
+	LDA	@OFS		;= 3A 02 00
+	LDA	_R		;= 3A 03 00
+	SHLD	?BUF		;= 22 34 12
+	IN	@OFS		;= DB 02
+?LBL:	JRNZ	?LBL		;= 20 FE
+	DJNZ	?LBL		;= 10 FC
 	END
