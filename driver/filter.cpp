@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <getopt.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -59,16 +62,75 @@ bool is_alloc_message(const char *msg)
 
 const char usage_options[] =
     "\n"
-    "  infile             the source to convert; - reads standard input\n"
+    "  infile...          the sources to convert, one after the other onto\n"
+    "                     standard output; - reads standard input\n"
     "  -h, --help         print this help and exit\n"
     "  --version          print the version and exit\n";
 
 const char any_case_option[] =
     "  -i, --ignore-case  take mnemonics, registers, M and PSW in any case\n";
 
-bool is_option(const char *arg, const char *short_form, const char *long_form)
+void print_help(const filter_info &info)
 {
-    return arg && (!std::strcmp(arg, short_form) || !std::strcmp(arg, long_form));
+    std::fputs(info.banner, stdout);
+    std::fputs(usage_options, stdout);
+    if (info.any_case)
+        std::fputs(any_case_option, stdout);
+    std::printf("\nThe manual page tells the rest: man %s\n", info.name);
+}
+
+// What the command line asks for.
+struct command {
+    bool help = false, version = false, any_case = false;
+    int first_file = 0;
+};
+
+// Parses the options with getopt_long; on a bad option the library's
+// message and the hint go to standard error, and the result is false.
+bool parse_command(int argc, char **argv, const filter_info &info, command &cmd)
+{
+    enum { version_option = 256 };
+    std::vector<option> longs = {
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, version_option},
+    };
+    std::string shorts = "h";
+    if (info.any_case) {
+        longs.push_back({"ignore-case", no_argument, nullptr, 'i'});
+        shorts += 'i';
+    }
+    longs.push_back({nullptr, 0, nullptr, 0});
+    int c;
+    while ((c = getopt_long(argc, argv, shorts.c_str(), longs.data(), nullptr)) != -1) {
+        switch (c) {
+        case 'h': cmd.help = true; break;
+        case 'i': cmd.any_case = true; break;
+        case version_option: cmd.version = true; break;
+        default:
+            std::fprintf(stderr, "Try '%s --help' for more information.\n", info.name);
+            return false;
+        }
+    }
+    cmd.first_file = optind;
+    return true;
+}
+
+// Opens a named input; "-" is standard input.
+FILE *open_input(const char *name)
+{
+    return std::strcmp(name, "-") ? std::fopen(name, "r") : stdin;
+}
+
+// One file that cannot be opened: the error, two empty lines and the
+// usage banner; the error number is returned.
+int open_failed(const filter_info &info, int err)
+{
+    errno = err;
+    std::perror("Input");
+    std::fputs("\n\n", stdout);
+    std::fputs(info.banner, stdout);
+    std::fflush(stdout);  // a failure here must not hide the open failure
+    return err;
 }
 
 } // namespace
@@ -131,41 +193,42 @@ void scanner_fatal(const char *msg)
 int run_filter(int argc, char **argv, const filter_info &info, scan_fn scan)
 {
     program = &info;
-    const char *arg = argc > 1 ? argv[1] : nullptr;
-    if (is_option(arg, "-h", "--help")) {
-        std::fputs(info.banner, stdout);
-        std::fputs(usage_options, stdout);
-        if (info.any_case)
-            std::fputs(any_case_option, stdout);
-        std::printf("\nThe manual page tells the rest: man %s\n", info.name);
+    command cmd;
+    if (!parse_command(argc, argv, info, cmd))
+        return EINVAL;
+    if (cmd.help || cmd.version) {
+        if (cmd.help)
+            print_help(info);
+        else
+            std::printf("%s 1.0\n", info.name);
         finish_output();
         return 0;
     }
-    if (arg && !std::strcmp(arg, "--version")) {
-        std::printf("%s 1.0\n", info.name);
-        finish_output();
-        return 0;
-    }
-
-    if (info.any_case && is_option(arg, "-i", "--ignore-case")) {
+    if (cmd.any_case)
         scan = info.any_case;
-        arg = argc > 2 ? argv[2] : nullptr;
-    }
 
-    FILE *in = nullptr;
-    if (arg)
-        in = std::strcmp(arg, "-") ? std::fopen(arg, "r") : stdin;
-    if (!in) {
-        int err = arg ? errno : EINVAL;
-        errno = err;
-        std::perror("Input");
-        std::fputs("\n\n", stdout);
-        std::fputs(info.banner, stdout);
-        std::fflush(stdout);  // a failure here must not hide the open failure
-        return err;
+    const int files = argc - cmd.first_file;
+    if (files == 0)
+        return open_failed(info, EINVAL);
+    if (files == 1) {
+        FILE *in = open_input(argv[cmd.first_file]);
+        return in ? scan_whole(in, scan) : open_failed(info, errno);
     }
-
-    return scan_whole(in, scan);
+    int status = 0;
+    for (int i = cmd.first_file; i < argc; ++i) {
+        FILE *in = open_input(argv[i]);
+        if (!in) {
+            int err = errno;
+            std::fprintf(stderr, "Input: %s: %s\n", argv[i], std::strerror(err));
+            if (!status)
+                status = err;
+            continue;
+        }
+        scan_whole(in, scan);
+        if (in != stdin)
+            std::fclose(in);
+    }
+    return status;
 }
 
 int scan_whole(FILE *in, scan_fn scan)

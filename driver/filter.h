@@ -10,7 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
-// The program's scanner: scans all of `in`, returns 0.
+// The program's scanner: scans all of `in` as a whole input of its own (its
+// first line a line start), returns 0.
 using scan_fn = int (*)(FILE *in);
 
 struct filter_info {
@@ -20,6 +21,10 @@ struct filter_info {
     scan_fn any_case = nullptr;  // the scanner that -i chooses, if the program has one
 };
 
+// The command line: options anywhere (getopt_long), then each file in turn
+// onto standard output; "-" is standard input.  With one file a failed open
+// prints the usage banner; with several, the others are still scanned and
+// the first failure's error number is the exit status.
 int run_filter(int argc, char **argv, const filter_info &info, scan_fn scan);
 
 // Scans one whole input and flushes the output, with the reader and the

@@ -60,8 +60,6 @@ void command_line(const program &p, const std::string &preload)
     expect_run(n + "no argument", run(p.path, std::vector<std::string>{}), usage, errtext(EINVAL), EINVAL);
     expect_run(n + "missing file", run(p.path, {"/nonexistent/x.asm"}), usage,
                errtext(ENOENT), ENOENT);
-    expect_run(n + "second argument not looked at",
-               run(p.path, {file, "/nonexistent/y.asm"}), sample, "", 0);
     expect_run(n + "empty file", run(p.path, {empty}), "", "", 0);
     expect_run(n + "directory", run(p.path, {dir}), "", "read() in flex scanner failed\n", 1);
 
@@ -105,6 +103,8 @@ void any_case_option(const program &kov, const program &lower, const std::string
     const std::string usage = "\n\n" + kov.banner;
     const std::string file = temp_file("\tmov\ta,b\n");
     expect_run("kov -i", run(kov.path, {"-i", file}), "\tLD\ta,b\n", "", 0);
+    expect_run("kov -i after the file", run(kov.path, {file, "-i"}), "\tLD\ta,b\n", "", 0);
+    expect_run("kov -i for two files", run(kov.path, {file, "-i", file}), "\tLD\ta,b\n\tLD\ta,b\n", "", 0);
     expect_run("kov -i without a file", run(kov.path, {"-i"}), usage, errtext(EINVAL), EINVAL);
     expect_run("kov -i, missing file", run(kov.path, {"-i", "/nonexistent/x.asm"}), usage,
                errtext(ENOENT), ENOENT);
@@ -116,13 +116,63 @@ void any_case_option(const program &kov, const program &lower, const std::string
                run(kov.path, {"--help"}).out.find("-i, --ignore-case") != std::string::npos, 1);
     expect_int("lower --help has no -i",
                run(lower.path, {"--help"}).out.find("--ignore-case") == std::string::npos, 1);
-    expect_run("lower takes -i for a file name", run(lower.path, {"-i"}),
-               "\n\n" + lower.banner, errtext(ENOENT), ENOENT);
+    expect_run("lower has no -i", run(lower.path, {"-i", file}), "",
+               lower.path + ": invalid option -- 'i'\nTry 'lower --help' for more information.\n",
+               EINVAL);
     if (!preload.empty())
         expect_run("kov -i, no memory for the buffer",
                    run("/usr/bin/env", {"LD_PRELOAD=" + preload, kov.path, "-i", file}), "",
                    kov.nomem + "\n", 1);
     unlink(file.c_str());
+}
+
+// The command line of both programs: options anywhere, several files.
+void arguments(const program &p)
+{
+    const std::string usage = "\n\n" + p.banner;
+    const std::string a = "\tnop\t; A\n", b = "\tnop\t; B";  // the same after both programs
+    const std::string fa = temp_file(a), fb = temp_file(b);
+    // a file whose name begins with a dash, in the folder the test runs in
+    const std::string dash = "-kov-test-" + std::to_string(getpid());
+    {
+        FILE *f = std::fopen(dash.c_str(), "w");
+        std::fputs(a.c_str(), f);
+        std::fclose(f);
+    }
+    const std::string help = run(p.path, {"--help"}).out;
+    const std::string hint = "Try '" + p.name + " --help' for more information.\n";
+    const std::string missing = "Input: /nonexistent/y.asm: " + std::string(std::strerror(ENOENT)) + "\n";
+    struct row {
+        const char *what;
+        std::vector<std::string> args;
+        std::string out, err;
+        int status;
+    };
+    const std::vector<row> rows = {
+        {"two files, one after the other", {fa, fb, fa}, a + b + a, "", 0},
+        {"help after a file", {fa, "--help"}, help, "", 0},
+        {"bundled short options", {"-hh"}, help, "", 0},
+        {"version after a file", {fa, "--version"}, p.name + " 1.0\n", "", 0},
+        {"-- ends the options", {"--", dash}, a, "", 0},
+        {"a missing second file", {fa, "/nonexistent/y.asm", fb}, a + b, missing, ENOENT},
+        {"a missing first file, no banner", {"/nonexistent/y.asm", fb}, b, missing, ENOENT},
+        {"one missing file keeps the banner", {"/nonexistent/y.asm"}, usage, errtext(ENOENT), ENOENT},
+        {"unknown option", {fa, "-x"}, "", p.path + ": invalid option -- 'x'\n" + hint, EINVAL},
+        {"unknown long option", {"--bogus", fa}, "", p.path + ": unrecognized option '--bogus'\n" + hint,
+         EINVAL},
+        {"a dash file without --", {dash}, "",
+         p.path + ": invalid option -- '" + dash.substr(1, 1) + "'\n" + hint, EINVAL},
+    };
+    for (const row &r : rows)
+        expect_run(p.name + " " + r.what, run(p.path, r.args), r.out, r.err, r.status);
+
+    run_options twice;
+    twice.args = {"-", fb, "-"};
+    twice.stdin_data = a;
+    expect_run(p.name + " - twice", run(p.path, twice), a + b, "", 0);
+    unlink(dash.c_str());
+    unlink(fa.c_str());
+    unlink(fb.c_str());
 }
 
 // Input that arrives in pieces, and single matches far longer than the
@@ -131,13 +181,21 @@ void long_and_slow(const program &p)
 {
     const std::string n = p.name + " ";
     std::string block = "START:\tNOP\t; Comment with MOV A,M\r\n\tDB\t'X;!',0\n"
-                        ".Z80\n\tMOV\tA,M!INX\tH\n* star\n\tLDX\tA,5\r\n\tRET\n";
-    std::string text;
-    while (text.size() < (100 << 10))
+                        ".Z80\n\tMOV\tA,M!INX\tH\n* star\n\tLDX\tA,5\r\n\tRET\n"
+                        "\tPUSH\tH!PUSH\tD ! POP\tB!\r\n\tNOP!NOP\n";
+    std::string one = temp_file(block);
+    std::string block_out = run(p.path, {one}).out;
+    unlink(one.c_str());
+    std::string text, text_out;
+    while (text.size() < (100 << 10)) {
         text += block;
+        text_out += block_out;
+    }
     text += "END";
     std::string once = temp_file(text);
     std::string whole = run(p.path, {once}).out;
+    // every block reads the same wherever the buffer's refills fall
+    expect_eq(n + "blocks", whole.substr(0, text_out.size()), text_out);
     run_options full;
     full.args = {once};
     full.stdout_path = "/dev/full";
@@ -180,6 +238,7 @@ int main(int argc, char **argv)
                   "out of dynamic memory in YY_LOWER_CREATE_BUFFER()"};
     for (const program *p : {&kov, &lower}) {
         command_line(*p, preload);
+        arguments(*p);
         long_and_slow(*p);
     }
     any_case_option(kov, lower, preload);
