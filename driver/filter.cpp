@@ -32,10 +32,15 @@ bool newline_supplied;
     std::exit(1);
 }
 
+std::size_t output_put;  // bytes handed to stdout
+
 void put_raw(const char *p, std::size_t n)
 {
+    if (watch.output && n)
+        watch.output(p, n);
     if (n && std::fwrite(p, 1, n, stdout) != n)
         output_failed();
+    output_put += n;
 }
 
 void flush_buffer()
@@ -60,28 +65,26 @@ bool is_alloc_message(const char *msg)
     return std::strstr(msg, "yy_create_buffer") || std::strstr(msg, "yyensure_buffer_stack");
 }
 
-const char usage_options[] =
-    "\n"
-    "  infile...          the sources to convert, one after the other onto\n"
-    "                     standard output; - reads standard input\n"
-    "  -h, --help         print this help and exit\n"
-    "  --version          print the version and exit\n";
-
-const char any_case_option[] =
-    "  -i, --ignore-case  take mnemonics, registers, M and PSW in any case\n";
-
 void print_help(const filter_info &info)
 {
+    auto line = [](const char *forms, const char *text) { std::printf("  %-22s %s\n", forms, text); };
     std::fputs(info.banner, stdout);
-    std::fputs(usage_options, stdout);
-    if (info.any_case)
-        std::fputs(any_case_option, stdout);
+    std::fputs("\n", stdout);
+    line("infile...", "the sources to convert, one after the other onto");
+    line("", "standard output; - reads standard input");
+    for (const filter_option *o = info.options; o && o->name; ++o) {
+        std::string forms = std::string("-") + o->letter + ", --" + o->name;
+        line(forms.c_str(), o->help);
+    }
+    line("-h, --help", "print this help and exit");
+    line("--version", "print the version and exit");
     std::printf("\nThe manual page tells the rest: man %s\n", info.name);
 }
 
 // What the command line asks for.
 struct command {
-    bool help = false, version = false, any_case = false;
+    bool help = false, version = false;
+    scan_fn scanner = nullptr;
     int first_file = 0;
 };
 
@@ -95,24 +98,42 @@ bool parse_command(int argc, char **argv, const filter_info &info, command &cmd)
         {"version", no_argument, nullptr, version_option},
     };
     std::string shorts = "h";
-    if (info.any_case) {
-        longs.push_back({"ignore-case", no_argument, nullptr, 'i'});
-        shorts += 'i';
+    for (const filter_option *o = info.options; o && o->name; ++o) {
+        longs.push_back({o->name, no_argument, nullptr, o->letter});
+        shorts += o->letter;
     }
     longs.push_back({nullptr, 0, nullptr, 0});
     int c;
     while ((c = getopt_long(argc, argv, shorts.c_str(), longs.data(), nullptr)) != -1) {
         switch (c) {
         case 'h': cmd.help = true; break;
-        case 'i': cmd.any_case = true; break;
         case version_option: cmd.version = true; break;
         default:
-            std::fprintf(stderr, "Try '%s --help' for more information.\n", info.name);
-            return false;
+            const filter_option *o = info.options;
+            while (o && o->name && o->letter != c)
+                ++o;
+            if (!o || !o->name) {
+                std::fprintf(stderr, "Try '%s --help' for more information.\n", info.name);
+                return false;
+            }
+            *o->flag = true;
+            if (o->scanner)
+                cmd.scanner = o->scanner;
         }
     }
     cmd.first_file = optind;
     return true;
+}
+
+// Scans one named input whole, with the watch told of its begin and end.
+int scan_named(FILE *in, const char *name, scan_fn scan)
+{
+    if (watch.begin)
+        watch.begin(name);
+    int status = scan_whole(in, scan);
+    if (watch.end)
+        watch.end();
+    return status;
 }
 
 // Opens a named input; "-" is standard input.
@@ -137,6 +158,9 @@ int open_failed(const filter_info &info, int err)
 
 char out_detail::buf[out_detail::size];
 std::size_t out_detail::len;
+filter_watch watch;
+
+std::size_t output_offset() { return output_put + olen; }
 
 void out_detail::write_long(const char *text, std::size_t n)
 {
@@ -204,15 +228,15 @@ int run_filter(int argc, char **argv, const filter_info &info, scan_fn scan)
         finish_output();
         return 0;
     }
-    if (cmd.any_case)
-        scan = info.any_case;
+    if (cmd.scanner)
+        scan = cmd.scanner;
 
     const int files = argc - cmd.first_file;
     if (files == 0)
         return open_failed(info, EINVAL);
     if (files == 1) {
         FILE *in = open_input(argv[cmd.first_file]);
-        return in ? scan_whole(in, scan) : open_failed(info, errno);
+        return in ? scan_named(in, argv[cmd.first_file], scan) : open_failed(info, errno);
     }
     int status = 0;
     for (int i = cmd.first_file; i < argc; ++i) {
@@ -224,7 +248,7 @@ int run_filter(int argc, char **argv, const filter_info &info, scan_fn scan)
                 status = err;
             continue;
         }
-        scan_whole(in, scan);
+        scan_named(in, argv[i], scan);
         if (in != stdin)
             std::fclose(in);
     }

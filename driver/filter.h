@@ -14,12 +14,34 @@
 // first line a line start), returns 0.
 using scan_fn = int (*)(FILE *in);
 
+// An option of one program: its long name, its letter, its line in --help;
+// given, it sets its flag and, where it has one, chooses another scanner.
+struct filter_option {
+    const char *name;
+    char letter;
+    const char *help;
+    bool *flag;
+    scan_fn scanner = nullptr;
+};
+
 struct filter_info {
     const char *name;       // "kov", "lower": printed by --version
     const char *banner;     // the framed usage banner, line ends included
     const char *nomem_msg;  // the message for an input buffer that cannot be allocated
-    scan_fn any_case = nullptr;  // the scanner that -i chooses, if the program has one
+    const filter_option *options = nullptr;  // the program's own, ended by a null name
 };
+
+// What watches the inputs as they begin and end and the output as it is
+// written (kov's notes); unset, nothing watches.
+struct filter_watch {
+    void (*begin)(const char *name) = nullptr;
+    void (*output)(const char *text, std::size_t n) = nullptr;
+    void (*end)() = nullptr;
+};
+extern filter_watch watch;
+
+// How many bytes have been written to standard output, buffered ones too.
+std::size_t output_offset();
 
 // The command line: options anywhere (getopt_long), then each file in turn
 // onto standard output; "-" is standard input.  With one file a failed open

@@ -22,5 +22,7 @@ function(add_fuzzer name)
                    ${PROJECT_SOURCE_DIR}/tests/roundtrip ${PROJECT_SOURCE_DIR}/examples)
 endfunction()
 
-add_fuzzer(kov_fuzz fuzz/kov_fuzz.cpp ${FLEX_kov_scanner_OUTPUTS} ${FLEX_kov_any_case_scanner_OUTPUTS})
+add_fuzzer(kov_fuzz fuzz/kov_fuzz.cpp ${FLEX_kov_scanner_OUTPUTS} ${FLEX_kov_any_case_scanner_OUTPUTS}
+           ${PROJECT_SOURCE_DIR}/translator/notes.cpp)
+target_include_directories(kov_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/translator)
 add_fuzzer(lower_fuzz fuzz/lower_fuzz.cpp ${FLEX_lower_scanner_OUTPUTS})

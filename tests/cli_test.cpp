@@ -112,8 +112,9 @@ void any_case_option(const program &kov, const program &lower, const std::string
     from_stdin.args = {"--ignore-case", "-"};
     from_stdin.stdin_data = "\tldir\n";
     expect_run("kov --ignore-case -", run(kov.path, from_stdin), "\tLDIR\n", "", 0);
-    expect_int("kov --help names -i",
-               run(kov.path, {"--help"}).out.find("-i, --ignore-case") != std::string::npos, 1);
+    for (const char *option : {"-i, --ignore-case", "-w, --warnings", "-r, --rename-reserved"})
+        expect_int(std::string("kov --help names ") + option,
+                   run(kov.path, {"--help"}).out.find(option) != std::string::npos, 1);
     expect_int("lower --help has no -i",
                run(lower.path, {"--help"}).out.find("--ignore-case") == std::string::npos, 1);
     expect_run("lower has no -i", run(lower.path, {"-i", file}), "",

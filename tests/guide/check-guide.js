@@ -14,10 +14,10 @@ for (let i = 2; i < process.argv.length; i += 2) opt[process.argv[i].slice(2)] =
 const guide = fs.readFileSync(opt.guide, 'utf8');
 let failures = 0, checks = 0;
 
-function run(program, args, input) {
+function run(program, args, input, stream = 'stdout') {
     const r = spawnSync(program, [...args, '-'], { input: Buffer.from(input, 'latin1'), encoding: 'latin1' });
     if (r.status !== 0) throw new Error(`${program} ${args.join(' ')} failed: ${r.stderr}`);
-    return r.stdout;
+    return r[stream];
 }
 
 function expect(what, got, want) {
@@ -35,6 +35,8 @@ const kinds = {
     '| Z80.LIB | Z80 |': (a) => statement(run(opt.kov, [], `\t${a}\n`)),
     '| Line | kov writes |': (a) => run(opt.kov, [], line(a)),
     '| Line | kov -i writes |': (a) => run(opt.kov, ['-i'], line(a)),
+    '| Line | kov -r writes |': (a) => run(opt.kov, ['-r'], line(a)),
+    '| Line | kov -w warns |': (a) => run(opt.kov, ['-w'], line(a), 'stderr'),
     '| Line | lower writes |': (a) => run(opt.lower, [], line(a)),
 };
 const documented = new Set();

@@ -20,11 +20,18 @@ const quoteInString = {
     evidence: /'[^'\n]*"[^'\n]*'/,
 };
 
+const fractionalDivision = {
+    why: 'asm80 keeps the fraction of a division inside an expression (its listing puts ORG ($+15)/16*16 ' +
+        'at 0891H after 0882H), on the 8080 side and the Z80 side alike; pasmo divides whole numbers, ' +
+        'as the CP/M assemblers do, so its image differs from there on',
+    evidence: /\(\$\+15\)\/16\*16/,
+};
+
 function reserved(word, evidence) {
     return { why: `${word} is a reserved word of the Z80 assembler, used here as a symbol`, evidence };
 }
 
-// file -> the reason the assembler reads kov's translation differently
+// file -> the reasons the assembler may read kov's translation differently
 const dialect = {
     asm80: {
         romsum_memory_checksum: reserved('BIT', /^BIT\b/m),
@@ -37,7 +44,7 @@ const dialect = {
         dtcload_dtc_loader: reserved('LOW', /,LOW\b/),
         romsum_memory_checksum: reserved('BIT', /^BIT\b/m),
         sap_sort_and_pack_directory: reserved('I', /\(I\)/),
-        mft46a_multiple_file_transfer_mixedcase: reserved('EX', /^ex\s+equ\b/m),
+        mft46a_multiple_file_transfer_mixedcase: [reserved('EX', /^ex\s+equ\b/m), fractionalDivision],
     },
 };
 
@@ -45,9 +52,10 @@ exports.lacks = (which, line) => missing[which].some((re) => re.test(line.split(
 
 // The reason and the evidence line ("z80.asm:22: ..."), or null.
 exports.explain = (which, name, z80text) => {
-    const entry = dialect[which][name];
-    if (!entry) return null;
     const lines = z80text.split('\n');
-    const i = lines.findIndex((l) => entry.evidence.test(l));
-    return i < 0 ? null : `${entry.why}; z80.asm:${i + 1}: ${lines[i].trim()}`;
+    for (const entry of [].concat(dialect[which][name] || [])) {
+        const i = lines.findIndex((l) => entry.evidence.test(l));
+        if (i >= 0) return `${entry.why}; z80.asm:${i + 1}: ${lines[i].trim()}`;
+    }
+    return null;
 };

@@ -115,14 +115,15 @@ function translate(opt, source, dir, options = []) {
 // that uses them is lower-case source, which kov translates with -i.
 const lowerMnemonic = /^[^;\s]*[ \t]+(mov|mvi|lxi|lda|sta|lhld|shld|ldax|stax|inx|dcx|dad|inr|dcr|jmp|jnz|jz|jnc|jc|cnz|cz|ana|ani|ora|ori|xra|xri|cpi|cmp|adi|sui|rnz|rz)\b/m;
 
-function compareSource(opt, file, tally) {
-    const name = path.basename(file, '.asm');
-    const dir = path.join(opt.work, name);
+// counts: where this run's figures go; rename: translate with -r
+function compareSource(opt, file, tally, counts, rename = false) {
+    const name = path.basename(file, '.asm') + (rename ? ' -r' : '');
+    const dir = path.join(opt.work, name.replace(' ', ''));
     fs.mkdirSync(dir, { recursive: true });
     fs.copyFileSync(file, path.join(dir, 'i8080.asm'));
     const anyCase = lowerMnemonic.test(fs.readFileSync(file, 'latin1'));
-    if (anyCase) tally.lower.push(name);
-    const z80 = translate(opt, 'i8080.asm', dir, anyCase ? ['-i'] : []);
+    if (anyCase && !rename) tally.lower.push(name);
+    const z80 = translate(opt, 'i8080.asm', dir, [...(anyCase ? ['-i'] : []), ...(rename ? ['-r'] : [])]);
     fs.writeFileSync(path.join(dir, 'z80.asm'), z80, 'latin1');
 
     const base = assemblers.asm80_8080(opt, dir, 'i8080.asm');
@@ -130,7 +131,7 @@ function compareSource(opt, file, tally) {
 
     for (const which of ['asm80', 'pasmo']) {
         const got = assemblers[which](opt, dir, 'z80.asm');
-        const t = tally[which];
+        const t = counts[which];
         t.compared++;
         let problem;
         if (!got.mem) problem = `does not assemble: ${got.error}`;
@@ -141,7 +142,7 @@ function compareSource(opt, file, tally) {
                 `      8080: ${listingLine(base.lst, at)}\n` +
                 `      Z80:  ${listingLine(path.join(dir, 'z80.Z80.lst'), at)}`;
         }
-        const excuse = known.explain(which, name, z80);
+        const excuse = known.explain(which, path.basename(file, '.asm'), z80);
         if (excuse) { t.excused++; report(tally, 'excused', `${name} (${which})`, `${excuse}\n      ${problem}`); }
         else report(tally, 'failed', `${name} (${which})`, problem);
     }
@@ -246,24 +247,31 @@ function report(tally, kind, what, text) {
 function main() {
     const opt = parseArgs(process.argv.slice(2));
     fs.rmSync(opt.work, { recursive: true, force: true });
-    const tally = { asm80: { compared: 0, identical: 0, excused: 0 }, pasmo: { compared: 0, identical: 0, excused: 0 },
-        failed: [], lower: [], excused: [] };
+    const counts = () => ({ asm80: { compared: 0, identical: 0, excused: 0 }, pasmo: { compared: 0, identical: 0, excused: 0 } });
+    const tally = { ...counts(), failed: [], lower: [], excused: [] };
+    const renamed = counts();  // the real programs once more, with -r
     const sources = [...opt.sources];
     if (opt.corpus) {
         if (fs.existsSync(opt.corpus))
             sources.push(...fs.readdirSync(opt.corpus).filter((f) => /\.asm$/i.test(f)).sort().map((f) => path.join(opt.corpus, f)));
         else console.log(`corpus ${opt.corpus} not found: the real programs were skipped`);
     }
-    for (const file of sources) compareSource(opt, file, tally);
+    for (const file of sources) compareSource(opt, file, tally, tally);
+    const corpus = sources.filter((f) => !opt.sources.includes(f));
+    for (const file of corpus) compareSource(opt, file, tally, renamed, true);
     if (opt.lib) compareFixture(opt, opt.lib, tally, 'z80lib', []);
     if (opt.forms) compareFixture(opt, opt.forms, tally, 'cpmforms', ['-i']);
     if (opt.z80lib) reportLibrarySources(opt, tally);
 
-    for (const which of ['asm80', 'pasmo']) {
-        const t = tally[which];
-        console.log(`${which}: ${t.identical}/${t.compared} files identical` +
-            (t.excused ? `, ${t.excused} differing by the assembler's dialect` : ''));
-    }
+    const figures = (label, c) => {
+        for (const which of ['asm80', 'pasmo']) {
+            const t = c[which];
+            console.log(`${which}${label}: ${t.identical}/${t.compared} files identical` +
+                (t.excused ? `, ${t.excused} differing by the assembler's dialect` : ''));
+        }
+    };
+    figures('', tally);
+    if (corpus.length) figures(' (real programs, kov -r)', renamed);
     if (tally.lower.length) console.log(`lower- or mixed-case sources, translated with -i: ${tally.lower.length}`);
     if (tally.failed.length) {
         console.log(`FAILED: ${tally.failed.join(', ')}`);

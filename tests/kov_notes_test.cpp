@@ -1,0 +1,86 @@
+// kov -w and -r: the warnings of a fixture, exactly, and the renaming of
+// symbols spelled like Z80 reserved words.
+#include "harness.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// A golden file of warnings holds them without the file name: each line
+// gets the name it is to carry.
+std::string named(const std::string &name, const std::string &lines)
+{
+    std::string r;
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);)
+        r += name + ":" + line + "\n";
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3)
+        return 2;
+    const std::string kov = argv[1], dir = argv[2];
+    const std::string fixture = dir + "/warnings.asm";
+    const std::string plain = run(kov, {fixture}).out;
+
+    // -w writes to standard error only: the output and the status stay
+    for (const auto &[options, golden] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"-w"}, "warnings.err"}, {{"--warnings", "-r"}, "warnings-renamed.err"}}) {
+        std::vector<std::string> args = options;
+        args.push_back(fixture);
+        result r = run(kov, args);
+        std::string what = "warnings " + args[0] + (args.size() > 2 ? " " + args[1] : "");
+        expect_eq(what, r.err, named(fixture, read_file(dir + "/" + golden)));
+        expect_int(what + " (status)", r.status, 0);
+        if (args.size() == 2)
+            expect_eq(what + ": stdout as without -w", r.out, plain);
+    }
+    expect_eq("without -w, nothing on stderr", run(kov, {fixture}).err, "");
+
+    // the name as given, - for standard input; each file counts its own lines
+    run_options piped;
+    piped.args = {"-iw", "-", fixture};
+    piped.stdin_data = "\tNOP\n\tINX\tQ\n";
+    result two = run(kov, piped);
+    std::string first = "-:2: warning: INX left untranslated: kov takes no statement of this form\n";
+    expect_eq("standard input, then a file", two.err.substr(0, first.size()), first);
+    expect_int("the file's warnings follow",
+               two.err.find(fixture + ":3: warning: BIT") != std::string::npos, 1);
+    expect_int("-i: no lower-case warning", two.err.find("-i translates") == std::string::npos, 1);
+
+    // -r: the symbol gets a _ wherever it stands as one, and nowhere else
+    std::vector<golden> renamed = {
+        {"label", "BIT\tMOV\tC,A\n", "BIT_\tLD\tC,A\n"},
+        {"label with a colon", "DEC:\tNOP\n", "DEC_:\tNOP\n"},
+        {"jump target", "\tJNZ\tBIT\n", "\tJP\tNZ,BIT_\n"},
+        {"EQU name keeps its case", "ex\tequ\t12\n", "ex_\tequ\t12\n"},
+        {"definition and use", "R\tEQU\t52H\n\tMVI\tA,R\n", "R_\tEQU\t52H\n\tLD\tA,R_\n"},
+        {"call", "\tCALL\tDEC\n", "\tCALL\tDEC_\n"},
+        {"address", "\tLDA\tI\n", "\tLD\tA,(I_)\n"},
+        {"after the comma of LXI", "\tLXI\tH,HL+1\n", "\tLD\tHL,HL_+1\n"},
+        {"after a !, CRLF", "\tNOP!JMP\tEX\r\n", "\tNOP\r\n\tJP\tEX_\r\n"},
+        {"a Z80.LIB call stays", "\tBIT\t3,A\n", "\tBIT\t3,A\n"},
+        {"a pair register stays", "\tINX\tHL\n\tDADX\tIX\n", "\tINC\tHL\n\tADD\tIX,IX\n"},
+        {"quotes and comments stay", "\tDB\t'DEC',DEC\t; DEC\n", "\tDEFB\t'DEC',DEC_\t; DEC\n"},
+        {"comment lines stay", "* BIT\n; BIT\n", "; BIT\n; BIT\n"},
+        {"expression operators stay", "\tMVI\tA,HIGH X AND 0FH\n", "\tLD\tA,HIGH X AND 0FH\n"},
+        {"conditions as symbols", "\tJRZ\tP\n", "\tJR\tZ,P_\n"},
+        {"a longer name stays", "\tCALL\tDECODE\n", "\tCALL\tDECODE\n"},
+    };
+    check_table(kov, renamed, {"-r"});
+    check_table(kov, {{"any case", "\tmvi\ta,r\n", "\tLD\ta,r_\n"}}, {"-ir"});
+    return finish();
+}

@@ -1,0 +1,401 @@
+#include "notes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+notes_options notes;
+
+namespace {
+
+using std::string;
+using std::string_view;
+
+// ---- the words kov must know by name ----
+
+// Every 8080 mnemonic, with the value the CP/M assemblers give its name in an
+// expression: its opcode with zeros in its register, pair and restart fields.
+const std::unordered_map<string_view, unsigned> i8080 = {
+    {"ACI", 0xCE}, {"ADC", 0x88}, {"ADD", 0x80}, {"ADI", 0xC6}, {"ANA", 0xA0}, {"ANI", 0xE6},
+    {"CALL", 0xCD}, {"CC", 0xDC}, {"CM", 0xFC}, {"CMA", 0x2F}, {"CMC", 0x3F}, {"CMP", 0xB8},
+    {"CNC", 0xD4}, {"CNZ", 0xC4}, {"CP", 0xF4}, {"CPE", 0xEC}, {"CPI", 0xFE}, {"CPO", 0xE4},
+    {"CZ", 0xCC}, {"DAA", 0x27}, {"DAD", 0x09}, {"DCR", 0x05}, {"DCX", 0x0B}, {"DI", 0xF3},
+    {"EI", 0xFB}, {"HLT", 0x76}, {"IN", 0xDB}, {"INR", 0x04}, {"INX", 0x03}, {"JC", 0xDA},
+    {"JM", 0xFA}, {"JMP", 0xC3}, {"JNC", 0xD2}, {"JNZ", 0xC2}, {"JP", 0xF2}, {"JPE", 0xEA},
+    {"JPO", 0xE2}, {"JZ", 0xCA}, {"LDA", 0x3A}, {"LDAX", 0x0A}, {"LHLD", 0x2A}, {"LXI", 0x01},
+    {"MOV", 0x40}, {"MVI", 0x06}, {"NOP", 0x00}, {"ORA", 0xB0}, {"ORI", 0xF6}, {"OUT", 0xD3},
+    {"PCHL", 0xE9}, {"POP", 0xC1}, {"PUSH", 0xC5}, {"RAL", 0x17}, {"RAR", 0x1F}, {"RC", 0xD8},
+    {"RET", 0xC9}, {"RLC", 0x07}, {"RM", 0xF8}, {"RNC", 0xD0}, {"RNZ", 0xC0}, {"RP", 0xF0},
+    {"RPE", 0xE8}, {"RPO", 0xE0}, {"RRC", 0x0F}, {"RST", 0xC7}, {"RZ", 0xC8}, {"SBB", 0x98},
+    {"SBI", 0xDE}, {"SHLD", 0x22}, {"SPHL", 0xF9}, {"STA", 0x32}, {"STAX", 0x02}, {"STC", 0x37},
+    {"SUB", 0x90}, {"SUI", 0xD6}, {"XCHG", 0xEB}, {"XRA", 0xA8}, {"XRI", 0xEE}, {"XTHL", 0xE3},
+};
+
+using word_set = std::unordered_set<string_view>;
+
+// Mnemonics that no Z80 assembler knows: the 8080 ones that the Z80 writes
+// differently and the Z80.LIB macro names.
+const word_set foreign = {
+    "MOV", "MVI", "LXI", "LDA", "STA", "LHLD", "SHLD", "LDAX", "STAX", "XCHG", "XTHL", "SPHL",
+    "PCHL", "INX", "DCX", "INR", "DCR", "DAD", "ADI", "ACI", "SUI", "SBI", "SBB", "ANA", "ANI",
+    "XRA", "XRI", "ORA", "ORI", "CMP", "CMA", "STC", "CMC", "HLT", "RAL", "RAR", "JMP", "JNZ",
+    "JZ", "JNC", "JC", "JPO", "JPE", "JM", "CNZ", "CZ", "CNC", "CC", "CPO", "CPE", "CM", "RNZ",
+    "RZ", "RNC", "RC", "RPO", "RPE", "RP", "RM",
+    "LDX", "LDY", "STX", "STY", "SETX", "SETY", "BITX", "BITY", "RESX", "RESY", "LXIX", "LXIY",
+    "LIXD", "LIYD", "LBCD", "LDED", "LSPD", "SIXD", "SIYD", "SBCD", "SDED", "SSPD", "SUBX",
+    "SUBY", "SBCX", "SBCY", "SBBX", "SBBY", "MVIX", "MVIY", "RALX", "RALY", "RARX", "RARY",
+    "RLCX", "RLCY", "RRCX", "RRCY", "SLAX", "SLAY", "SRAX", "SRAY", "SLLX", "SLLY", "SRLX",
+    "SRLY", "ADDX", "ADDY", "ADCX", "ADCY", "ANDX", "ANDY", "ANAX", "ANAY", "ORX", "ORY",
+    "ORAX", "ORAY", "XORX", "XORY", "XRAX", "XRAY", "CMPX", "CMPY", "INRX", "INRY", "DCRX",
+    "DCRY", "SPIX", "SPIY", "XTIX", "XTIY", "INXIX", "INXIY", "DCXIX", "DCXIY", "PCIX", "PCIY",
+    "POPIX", "POPIY", "PUSHIX", "PUSHIY", "RALR", "RARR", "RLCR", "RRCR", "SLAR", "SRAR",
+    "SLLR", "SRLR", "INP", "OUTP", "DADX", "DADY", "DADC", "DSBC", "SETB", "LDAI", "LDAR",
+    "EXAF", "STAI", "STAR", "CCI", "CCIR", "CCD", "CCDR", "JRNZ", "JRZ", "JRNC", "JRC", "OUTIR",
+    "OUTDR", "IM0", "IM1", "IM2",
+};
+
+// Words that a Z80 assembler reads as its own and an 8080 program may use
+// as symbols.  The expression operators of the 8080 assemblers (AND, OR,
+// XOR, NOT, MOD, SHL, SHR, HIGH, LOW) are not among them.
+const word_set reserved = {
+    "I", "R", "IX", "IY", "IXH", "IXL", "IYH", "IYL", "AF", "BC", "DE", "HL",
+    "NZ", "Z", "NC", "PO", "PE", "P",
+    "LD", "JR", "DJNZ", "EX", "EXX", "BIT", "RES", "NEG", "IM", "RETI", "RETN", "RLD", "RRD",
+    "LDI", "LDIR", "LDD", "LDDR", "CPIR", "CPD", "CPDR", "INI", "INIR", "IND", "INDR", "OUTI",
+    "OTIR", "OUTD", "OTDR", "SLA", "SRA", "SRL", "SLL", "RL", "RR", "RLA", "RRA", "RLCA", "RRCA",
+    "INC", "DEC", "HALT", "CCF", "SCF", "CPL", "SBC", "DEFB", "DEFW", "DEFS", "DEFL", "DEFM",
+};
+
+// The statements whose operands name registers, with the operands that do
+// (a bit for each, counted from 0), and the register names kov reads there:
+// such a word is a register, not a symbol.
+const std::unordered_map<string_view, unsigned> register_operands = {
+    {"MOV", 3}, {"MVI", 1}, {"LXI", 1}, {"LDAX", 1}, {"STAX", 1}, {"INX", 1}, {"DCX", 1},
+    {"DAD", 1}, {"PUSH", 1}, {"POP", 1}, {"INR", 1}, {"DCR", 1}, {"ADD", 1}, {"ADC", 1},
+    {"SUB", 1}, {"SBB", 1}, {"ANA", 1}, {"XRA", 1}, {"ORA", 1}, {"CMP", 1}, {"LDX", 1},
+    {"LDY", 1}, {"STX", 1}, {"STY", 1}, {"INP", 1}, {"OUTP", 1}, {"RALR", 1}, {"RARR", 1},
+    {"RLCR", 1}, {"RRCR", 1}, {"SLAR", 1}, {"SRAR", 1}, {"SLLR", 1}, {"SRLR", 1}, {"DADX", 1},
+    {"DADY", 1}, {"DADC", 1}, {"DSBC", 1}, {"SETB", 2}, {"BIT", 2}, {"RES", 2},
+};
+const word_set register_names = {"AF", "BC", "DE", "HL", "IX", "IY"};
+
+// Whether a word of a statement stands where the statement names a register.
+bool register_place(string_view op, const struct word &w);
+
+string upper(string_view s)
+{
+    string r(s);
+    for (char &c : r)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return r;
+}
+
+bool has(const word_set &set, string_view word) { return set.count(upper(word)) != 0; }
+
+// ---- statements: the fields of a source line ----
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_name_char(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+           c == '$' || c == '?' || c == '@';
+}
+bool begins_name(char c) { return is_name_char(c) && !(c >= '0' && c <= '9') && c != '$'; }
+
+// A word of a line: where it stands, how long it is, and in which operand
+// (counted by the commas before it).
+struct word {
+    std::size_t at, len;
+    unsigned operand = 0;
+};
+
+struct statement {
+    word label{0, 0};  // the label field, without its colons (first statement only)
+    bool colon = false;
+    word op{0, 0};     // the opcode field
+    std::vector<word> operands;  // the names in the operand field, outside quotes
+};
+
+// The end of a quoted text that begins at i: past its closing quote, or the
+// end of the line.
+std::size_t past_quote(string_view line, std::size_t i)
+{
+    std::size_t close = line.find(line[i], i + 1);
+    return close == string_view::npos ? line.size() : close + 1;
+}
+
+// The statements of a line (its line end removed): the code before the
+// comment, cut at each ! outside quotes.  A comment line, a * line and a
+// MACLIB line have none.
+std::vector<statement> statements_of(string_view line)
+{
+    std::vector<statement> list;
+    if (line.empty() || line[0] == ';' || line[0] == '*')
+        return list;
+    std::size_t i = 0;
+    statement st;
+    if (!is_blank(line[0])) {
+        while (i < line.size() && !is_blank(line[i]) && line[i] != ':' && line[i] != ';' && line[i] != '!')
+            ++i;
+        st.label = {0, i};
+        while (i < line.size() && line[i] == ':') {
+            st.colon = true;
+            ++i;
+        }
+    }
+    for (;;) {
+        while (i < line.size() && is_blank(line[i]))
+            ++i;
+        std::size_t from = i;
+        while (i < line.size() && (is_name_char(line[i]) || line[i] == '.'))
+            ++i;
+        st.op = {from, i - from};
+        // the operand field, up to the comment or the next !
+        unsigned operand = 0;
+        while (i < line.size() && line[i] != ';' && line[i] != '!') {
+            char c = line[i];
+            if (c == '\'' || c == '"') {
+                i = past_quote(line, i);
+            } else if (begins_name(c) && (i == 0 || !is_name_char(line[i - 1]))) {
+                std::size_t w = i;
+                while (i < line.size() && is_name_char(line[i]))
+                    ++i;
+                st.operands.push_back({w, i - w, operand});
+            } else {
+                operand += c == ',';
+                ++i;
+            }
+        }
+        if (upper(line.substr(st.op.at, st.op.len)) != "MACLIB")
+            list.push_back(st);
+        else
+            return {};
+        if (i >= line.size() || line[i] != '!')
+            break;
+        ++i;
+        st = statement();
+    }
+    return list;
+}
+
+bool register_place(string_view op, const word &w)
+{
+    auto r = register_operands.find(upper(op));
+    return r != register_operands.end() && w.operand < 8 && (r->second >> w.operand & 1);
+}
+
+// ---- the warnings of one input ----
+
+enum kind { untranslated, reserved_word, first_column, lower_case, value };
+
+struct warning {
+    std::size_t line;
+    kind what;
+    string text;
+};
+
+struct input_state {
+    string name;
+    std::vector<warning> warnings;
+    bool told_lower_case = false;
+    // the line step
+    string pending, ready;
+    std::size_t scanned = 0, taken = 0, line = 0;
+    bool ended = false;
+    // the output tap: the line being written, the lines done, and where the
+    // ! separators' line ends stand in the output
+    string out_line;
+    std::size_t out_lines = 0;
+    std::deque<std::size_t> separators;
+};
+input_state now;
+std::size_t out_seen;  // bytes of output the tap has seen, all inputs together
+
+void warn(std::size_t line, kind what, string text) { now.warnings.push_back({line, what, std::move(text)}); }
+
+string joined(const std::vector<string> &names, const char *suffix = "")
+{
+    string r;
+    for (const string &n : names)
+        r += (r.empty() ? "" : ", ") + n + suffix;
+    return r;
+}
+
+// The value of an 8080 instruction name, written as a Z80 assembler reads a
+// number: a leading digit and an H.
+string opcode_text(unsigned v)
+{
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%X", v);
+    return (hex[0] > '9' ? "0" : "") + string(hex) + "H";
+}
+
+// One input line (its line end included): warned about, and renamed where
+// -r asks; the line as the scanner is to read it is appended to `to`.
+void take_line(string_view text, string &to)
+{
+    ++now.line;
+    string_view line = text;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    std::vector<word> renamed;
+    std::vector<string> symbols, values;
+    for (const statement &st : statements_of(line)) {
+        string_view label = line.substr(st.label.at, st.label.len);
+        if (st.label.len && has(reserved, label)) {
+            renamed.push_back(st.label);
+            symbols.emplace_back(label);
+        }
+        if (st.label.len && !st.colon && i8080.count(upper(label)))
+            warn(now.line, first_column, string(label) + " in the first column is taken as a label; "
+                                         "put a blank before a statement");
+        string_view op = line.substr(st.op.at, st.op.len);
+        for (const word &w : st.operands) {
+            string_view name = line.substr(w.at, w.len);
+            if (has(reserved, name) && !(register_place(op, w) && has(register_names, name))) {
+                renamed.push_back(w);
+                symbols.emplace_back(name);
+            }
+            auto op = i8080.find(upper(name));
+            if (op != i8080.end())
+                values.push_back(string(name) + " (write " + opcode_text(op->second) + ")");
+        }
+    }
+    if (!symbols.empty()) {
+        bool one = symbols.size() == 1;
+        string text = joined(symbols) + (one ? " is a Z80 reserved word" : " are Z80 reserved words") +
+                      (one ? " used as a symbol" : " used as symbols");
+        warn(now.line, reserved_word,
+             text + (notes.rename ? ", renamed " + joined(symbols, "_") : one ? "; -r renames it" : "; -r renames them"));
+    }
+    if (!values.empty())
+        warn(now.line, value, "8080 instruction name used as a value, which no Z80 assembler knows: " +
+                              joined(values));
+    if (!notes.rename || renamed.empty()) {
+        to.append(text);
+        return;
+    }
+    std::size_t from = 0;
+    for (const word &w : renamed) {
+        to.append(text.substr(from, w.at + w.len - from));
+        to += '_';
+        from = w.at + w.len;
+    }
+    to.append(text.substr(from));
+}
+
+// One output line: what kov left as 8080 or Z80.LIB.
+void check_output_line(string_view line, std::size_t input_line)
+{
+    while (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    for (const statement &st : statements_of(line)) {
+        string_view op = line.substr(st.op.at, st.op.len);
+        if (!has(foreign, op))
+            continue;
+        if (!notes.any_case && upper(op) != op) {
+            if (!now.told_lower_case)
+                warn(input_line, lower_case, "lower-case mnemonics such as " + string(op) +
+                                             " are left as they are; -i translates them");
+            now.told_lower_case = true;
+        } else {
+            warn(input_line, untranslated, string(op) + " left untranslated: kov takes no statement "
+                                                        "of this form");
+        }
+    }
+}
+
+} // namespace
+
+void notes_begin(const char *name)
+{
+    now = input_state();
+    now.name = name;
+}
+
+std::size_t notes_lines(FILE *in, char *buf, std::size_t max)
+{
+    while (now.taken == now.ready.size()) {
+        now.ready.clear();
+        now.taken = 0;
+        if (now.ended)
+            return 0;
+        char chunk[1 << 16];
+        std::size_t n = read_input(in, chunk, sizeof chunk);
+        if (n == 0) {
+            now.ended = true;
+            if (!now.pending.empty())
+                take_line(now.pending, now.ready);
+            now.pending.clear();
+            continue;
+        }
+        now.pending.append(chunk, n);
+        std::size_t start = 0, nl;
+        while ((nl = now.pending.find('\n', now.scanned)) != string::npos) {
+            take_line(string_view(now.pending).substr(start, nl + 1 - start), now.ready);
+            start = now.scanned = nl + 1;
+        }
+        now.pending.erase(0, start);
+        now.scanned = now.pending.size();
+    }
+    std::size_t n = std::min(max, now.ready.size() - now.taken);
+    std::memcpy(buf, now.ready.data() + now.taken, n);
+    now.taken += n;
+    return n;
+}
+
+void notes_separator()
+{
+    if (notes.warnings)
+        now.separators.push_back(output_offset());
+}
+
+void notes_output(const char *text, std::size_t n)
+{
+    if (!notes.warnings)
+        return;
+    const char *end = text + n;
+    while (text < end) {
+        const char *nl = static_cast<const char *>(std::memchr(text, '\n', static_cast<std::size_t>(end - text)));
+        if (!nl) {
+            now.out_line.append(text, end);
+            out_seen += static_cast<std::size_t>(end - text);
+            return;
+        }
+        now.out_line.append(text, nl);
+        out_seen += static_cast<std::size_t>(nl + 1 - text);
+        text = nl + 1;
+        bool separator = !now.separators.empty() && now.separators.front() == out_seen;
+        if (separator)
+            now.separators.pop_front();
+        check_output_line(now.out_line, now.out_lines + 1);
+        now.out_line.clear();
+        if (!separator)
+            ++now.out_lines;
+    }
+}
+
+void notes_end()
+{
+    if (!notes.warnings)
+        return;
+    if (!now.out_line.empty())
+        check_output_line(now.out_line, now.out_lines + 1);
+    std::stable_sort(now.warnings.begin(), now.warnings.end(), [](const warning &a, const warning &b) {
+        return a.line != b.line ? a.line < b.line : a.what < b.what;
+    });
+    const warning *last = nullptr;
+    for (const warning &w : now.warnings) {
+        if (!last || last->line != w.line || last->what != w.what)
+            std::fprintf(notes.to, "%s:%zu: warning: %s\n", now.name.c_str(), w.line, w.text.c_str());
+        last = &w;
+    }
+    std::fflush(notes.to);
+    now.warnings.clear();
+}
