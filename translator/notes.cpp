@@ -87,26 +87,63 @@ const word_set register_names = {"AF", "BC", "DE", "HL", "IX", "IY"};
 // Whether a word of a statement stands where the statement names a register.
 bool register_place(string_view op, const struct word &w);
 
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 string upper(string_view s)
 {
     string r(s);
     for (char &c : r)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        c = upper(c);
     return r;
 }
 
-bool has(const word_set &set, string_view word) { return set.count(upper(word)) != 0; }
+// A word in upper case, for looking it up: no word of the tables is longer
+// than the area, and a longer word is none of them.
+class key {
+    char text[8];
+    std::size_t len = 0;
+
+public:
+    explicit key(string_view w)
+    {
+        if (w.size() > sizeof text)
+            return;
+        for (char c : w)
+            text[len++] = upper(c);
+    }
+    operator string_view() const { return string_view(text, len); }
+};
+
+template <class Table> bool has(const Table &table, string_view word)
+{
+    key k(word);
+    return !string_view(k).empty() && table.count(k) != 0;
+}
 
 // ---- statements: the fields of a source line ----
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_name_char(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
-           c == '$' || c == '?' || c == '@';
-}
-bool begins_name(char c) { return is_name_char(c) && !(c >= '0' && c <= '9') && c != '$'; }
+// The classes of the characters, one table lookup each: a blank, a name
+// character, a character that begins a name (not a digit, not $), and the
+// characters that end or break up an operand field.
+enum : unsigned char { blank = 1, name_char = 2, name_begin = 4, stop = 8, quote = 16 };
+struct classes {
+    unsigned char of[256] = {};
+    classes()
+    {
+        of[' '] = of['\t'] = blank;
+        for (int c = 0; c < 256; ++c)
+            if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+                c == '$' || c == '?' || c == '@')
+                of[c] = name_char | (c > '9' || c < '0' ? name_begin : 0);
+        of['$'] = name_char;
+        of[';'] = of['!'] = stop;
+        of['\''] = of['"'] = quote;
+    }
+};
+const classes cls;
+unsigned char class_of(char c) { return cls.of[static_cast<unsigned char>(c)]; }
+bool is_blank(char c) { return class_of(c) & blank; }
+bool is_name_char(char c) { return class_of(c) & name_char; }
 
 // A word of a line: where it stands, how long it is, and in which operand
 // (counted by the commas before it).
@@ -115,11 +152,18 @@ struct word {
     unsigned operand = 0;
 };
 
+// The words of the statements of the last line split; each statement names
+// its own.  Kept from line to line, so that splitting allocates nothing.
+std::vector<word> words;
+
 struct statement {
     word label{0, 0};  // the label field, without its colons (first statement only)
     bool colon = false;
     word op{0, 0};     // the opcode field
-    std::vector<word> operands;  // the names in the operand field, outside quotes
+    std::size_t first = 0, last = 0;  // the names in the operand field, outside quotes
+
+    const word *begin() const { return words.data() + first; }
+    const word *end() const { return words.data() + last; }
 };
 
 // The end of a quoted text that begins at i: past its closing quote, or the
@@ -132,10 +176,13 @@ std::size_t past_quote(string_view line, std::size_t i)
 
 // The statements of a line (its line end removed): the code before the
 // comment, cut at each ! outside quotes.  A comment line, a * line and a
-// MACLIB line have none.
-std::vector<statement> statements_of(string_view line)
+// MACLIB line have none.  Only the first statement's label and opcode when
+// the operands are not asked for (kov's output, where a ! is a line end).
+const std::vector<statement> &statements_of(string_view line, bool operands = true)
 {
-    std::vector<statement> list;
+    static std::vector<statement> list;
+    list.clear();
+    words.clear();
     if (line.empty() || line[0] == ';' || line[0] == '*')
         return list;
     std::size_t i = 0;
@@ -156,26 +203,36 @@ std::vector<statement> statements_of(string_view line)
         while (i < line.size() && (is_name_char(line[i]) || line[i] == '.'))
             ++i;
         st.op = {from, i - from};
+        st.first = st.last = words.size();
+        if (!operands) {
+            list.push_back(st);
+            return list;
+        }
         // the operand field, up to the comment or the next !
         unsigned operand = 0;
-        while (i < line.size() && line[i] != ';' && line[i] != '!') {
+        while (i < line.size() && !(class_of(line[i]) & stop)) {
             char c = line[i];
-            if (c == '\'' || c == '"') {
+            unsigned char k = class_of(c);
+            if (k & quote) {
                 i = past_quote(line, i);
-            } else if (begins_name(c) && (i == 0 || !is_name_char(line[i - 1]))) {
+            } else if (k & name_char) {
+                bool word_begins = (k & name_begin) != 0;
                 std::size_t w = i;
                 while (i < line.size() && is_name_char(line[i]))
                     ++i;
-                st.operands.push_back({w, i - w, operand});
+                if (word_begins)
+                    words.push_back({w, i - w, operand});
             } else {
                 operand += c == ',';
                 ++i;
             }
         }
-        if (upper(line.substr(st.op.at, st.op.len)) != "MACLIB")
-            list.push_back(st);
-        else
-            return {};
+        st.last = words.size();
+        if (string_view(key(line.substr(st.op.at, st.op.len))) == "MACLIB") {
+            list.clear();
+            return list;
+        }
+        list.push_back(st);
         if (i >= line.size() || line[i] != '!')
             break;
         ++i;
@@ -186,7 +243,7 @@ std::vector<statement> statements_of(string_view line)
 
 bool register_place(string_view op, const word &w)
 {
-    auto r = register_operands.find(upper(op));
+    auto r = register_operands.find(key(op));
     return r != register_operands.end() && w.operand < 8 && (r->second >> w.operand & 1);
 }
 
@@ -252,18 +309,18 @@ void take_line(string_view text, string &to)
             renamed.push_back(st.label);
             symbols.emplace_back(label);
         }
-        if (st.label.len && !st.colon && i8080.count(upper(label)))
+        if (st.label.len && !st.colon && has(i8080, label))
             warn(now.line, first_column, string(label) + " in the first column is taken as a label; "
                                          "put a blank before a statement");
         string_view op = line.substr(st.op.at, st.op.len);
-        for (const word &w : st.operands) {
+        for (const word &w : st) {
             string_view name = line.substr(w.at, w.len);
             if (has(reserved, name) && !(register_place(op, w) && has(register_names, name))) {
                 renamed.push_back(w);
                 symbols.emplace_back(name);
             }
-            auto op = i8080.find(upper(name));
-            if (op != i8080.end())
+            auto op = i8080.find(key(name));
+            if (op != i8080.end() && op->first.size())
                 values.push_back(string(name) + " (write " + opcode_text(op->second) + ")");
         }
     }
@@ -295,7 +352,7 @@ void check_output_line(string_view line, std::size_t input_line)
 {
     while (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
-    for (const statement &st : statements_of(line)) {
+    for (const statement &st : statements_of(line, false)) {
         string_view op = line.substr(st.op.at, st.op.len);
         if (!has(foreign, op))
             continue;
