@@ -128,16 +128,18 @@ template <class Table> bool has(const Table &table, string_view word)
 enum : unsigned char { blank = 1, name_char = 2, name_begin = 4, stop = 8, quote = 16 };
 struct classes {
     unsigned char of[256] = {};
+    void set(const char *chars, unsigned char k)
+    {
+        for (; *chars; ++chars)
+            of[static_cast<unsigned char>(*chars)] = k;
+    }
     classes()
     {
-        of[' '] = of['\t'] = blank;
-        for (int c = 0; c < 256; ++c)
-            if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
-                c == '$' || c == '?' || c == '@')
-                of[c] = name_char | (c > '9' || c < '0' ? name_begin : 0);
-        of['$'] = name_char;
-        of[';'] = of['!'] = stop;
-        of['\''] = of['"'] = quote;
+        set(" \t", blank);
+        set("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_?@", name_char | name_begin);
+        set("0123456789$", name_char);
+        set(";!", stop);
+        set("'\"", quote);
     }
 };
 const classes cls;
