@@ -55,7 +55,8 @@ void command_line(const program &p, const std::string &preload)
     const std::string file = temp_file(sample);
     const std::string empty = temp_file("");
     char dir[] = "/tmp/kovdirXXXXXX";
-    mkdtemp(dir);
+    if (!mkdtemp(dir))
+        return;
 
     expect_run(n + "no argument", run(p.path, std::vector<std::string>{}), usage, errtext(EINVAL), EINVAL);
     expect_run(n + "missing file", run(p.path, {"/nonexistent/x.asm"}), usage,

@@ -4,7 +4,11 @@
 // that the rule tests translate must have a row in the guide, so that the
 // guide's tables stay complete.
 //
+// The manual pages' examples too: in EXAMPLES, the .EX block after the line
+// "A line" and the one after "becomes".
+//
 //   node check-guide.js --kov KOV --lower LOWER --guide GUIDE --rules RULES_TEST_SOURCE
+//                       --man-kov KOV_PAGE --man-lower LOWER_PAGE
 'use strict';
 const fs = require('fs');
 const { spawnSync } = require('child_process');
@@ -56,12 +60,29 @@ for (const text of guide.split('\n')) {
 function block(after) {
     const lines = guide.split('\n');
     let i = lines.findIndex((l) => l.startsWith(after)) + 1;
-    while (lines[i] === '') i++;
+    while (i < lines.length && !lines[i].startsWith('    ')) i++;
     const out = [];
     for (; i < lines.length && lines[i].startsWith('    '); i++) out.push(lines[i].slice(4));
     return out.join('\n') + '\n';
 }
 expect('the before/after example', run(opt.kov, [], block('Before:')), block('After'));
+
+// The manual pages: a line and what it becomes.
+function example(page, intro) {
+    const lines = fs.readFileSync(page, 'utf8').split('\n');
+    let i = lines.indexOf(intro, lines.indexOf('.SH EXAMPLES'));
+    if (i < 0) return null;
+    while (lines[i] !== '.EX') i++;
+    const out = [];
+    for (i++; lines[i] !== '.EE'; i++) out.push(lines[i].replace(/\\-/g, '-'));
+    return out.join('\n') + '\n';
+}
+for (const [program, page] of [[opt.kov, opt['man-kov']], [opt.lower, opt['man-lower']]]) {
+    const from = example(page, 'A line'), to = example(page, 'becomes');
+    checks++;
+    if (from === null || to === null) { failures++; console.log(`FAIL ${page}: no example`); continue; }
+    expect(`the example of ${page}`, run(program, [], from), to);
+}
 
 // Every mnemonic or macro name that the rule tests see translated.
 const rules = fs.readFileSync(opt.rules, 'utf8');
