@@ -4,6 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <getopt.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+// The MinGW start-up code expands wildcards in the arguments (kov *.asm).
+extern "C" {
+int _dowildcard = -1;
+}
+#endif
 #include <string>
 #include <vector>
 
@@ -139,7 +147,7 @@ int scan_named(FILE *in, const char *name, scan_fn scan)
 // Opens a named input; "-" is standard input.
 FILE *open_input(const char *name)
 {
-    return std::strcmp(name, "-") ? std::fopen(name, "r") : stdin;
+    return std::strcmp(name, "-") ? std::fopen(name, "rb") : stdin;
 }
 
 // One file that cannot be opened: the error, two empty lines and the
@@ -217,6 +225,13 @@ void scanner_fatal(const char *msg)
 int run_filter(int argc, char **argv, const filter_info &info, scan_fn scan)
 {
     program = &info;
+#ifdef _WIN32
+    // bytes in and out, as on Linux: no CR LF turned into LF, no LF into
+    // CR LF, no Ctrl-Z taken by the runtime; the messages end as on Linux
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     command cmd;
     if (!parse_command(argc, argv, info, cmd))
         return EINVAL;
