@@ -18,7 +18,7 @@ int main(int argc, char **argv)
         {"lower-case db", "\tdb\t1\n", "\tdb\t1\n"},
         {"lower-case m after an upper-case mnemonic", "\tADD\tm\n", "\tADD\tA,(HL)\n"},
         {"lower-case m alone stays", "\tMOV\tA, m\n", "\tLD\tA, m\n"},
-        {"lower-case psw alone stays", "X\tEQU\tpsw\n", "X\tEQU\tpsw\n"},
+        {"lower-case psw alone stays", "X\tEQU\t1+ psw\n", "X\tEQU\t1+ psw\n"},
         {"lower-case macro", "\tldx\ta,5\n", "\tldx\ta,5\n"},
         {"lower-case block move", "\tldir\n", "\tldir\n"},
         {"mixed case", "\tMov\tA,B\n", "\tMov\tA,B\n"},
@@ -120,6 +120,33 @@ int main(int argc, char **argv)
         {"star banner, CRLF", "**** X ****\r\n\tMOV\tA,M\r\n", ";*** X ****\r\n\tLD\tA,(HL)\t\r\n"},
         {"star without a line end", "* end", "; end"},
         {"star elsewhere", "\tMVI\tA,2*3\nX\tEQU\t*\n \t* x\n", "\tLD\tA,2*3\nX\tEQU\t*\n \t* x\n"},
+    });
+
+    // the CP/M assemblers' own forms: a register named by EQU, PUSH A, and
+    // an instruction name used as a value
+    check({
+        {"alias line", "rh\tequ\tb\t; high\r\n", ";rh\tequ\tb\t; high\r\n"},
+        {"alias with a colon, upper case", "RL:\tEQU\tC\n", ";RL:\tEQU\tC\n"},
+        {"alias as a pair", "rh\tequ\tb\n\tPUSH\trh\n\tDAD\trh\n\tINX\trh\n",
+         ";rh\tequ\tb\n\tPUSH\tBC\n\tADD\tHL,BC\n\tINC\tBC\n"},
+        {"alias as a register", "rl\tequ\tc\n\tSUB\trl\n\tMOV\trl,M\n\tMVI\trl,5\n",
+         ";rl\tequ\tc\n\tSUB\tC\n\tLD\tC,(HL)\t\n\tLD\tC,5\n"},
+        {"alias as a value", "rh\tequ\th\n\tMVI\tA,rh\n\tDB\trh\n", ";rh\tequ\th\n\tLD\tA,4\n\tDEFB\t4\n"},
+        {"alias of an alias", "p\tequ\tpsw\nq\tequ\tp\n\tPOP\tq\n", ";p\tequ\tpsw\n;q\tequ\tp\n\tPOP\tAF\n"},
+        {"alias kept from the line on, not in quotes or comments", "\tPUSH\trh\nrh\tequ\td\n\tDB\t'rh',rh\t; rh\n",
+         "\tPUSH\trh\n;rh\tequ\td\n\tDEFB\t'rh',2\t; rh\n"},
+        {"alias after a !", "rh\tequ\tb\n\tNOP!PUSH\trh\n", ";rh\tequ\tb\n\tNOP\n\tPUSH\tBC\n"},
+        {"no alias: more than a register", "X\tEQU\tB+1\nY\tEQU\tBC\n", "X\tEQU\tB+1\nY\tEQU\tBC\n"},
+        {"PUSH A", "\tPUSH\tA\n\tPOP\tA ; x\n", "\tPUSH\tAF\n\tPOP\tAF ; x\n"},
+        {"PUSH AX stays", "\tPUSH\tAX\n", "\tPUSH\tAX\n"},
+        {"name in parentheses", "\tMVI\tA,( JMP )\n\tCPI\t(JMP)\n", "\tLD\tA,0+( 0C3H )\n\tCP\t0+(0C3H)\n"},
+        {"names in DB", "\tDB\tjmp,ret,'ret' ; ret\n", "\tDEFB\t0C3H,0C9H,'ret' ; ret\n"},
+        {"name after a comma", "\tLXI\tH,CALL+1\n\tMVI\tB, MOV\n", "\tLD\tHL,0CDH+1\n\tLD\tB, 40H\n"},
+        {"name as an immediate value", "\tCPI\tRET\n\tADI\tHLT\n", "\tCP\t0C9H\n\tADD\tA,76H\n"},
+        {"name after EQU", "X\tEQU\tRST\n", "X\tEQU\t0C7H\n"},
+        {"name as an address", "\tLDA\tNOP\n", "\tLD\tA,(0H)\n"},
+        {"longer names stay", "\tCPI\tRETX\n\tDB\tJMPS\n", "\tCP\tRETX\n\tDEFB\tJMPS\n"},
+        {"a first-column name stays a label", "JMP\nRET\tEQU\t1\n", "JMP\nRET\tEQU\t1\n"},
     });
 
     // MACLIB lines become comments

@@ -251,7 +251,7 @@ bool register_place(string_view op, const word &w)
 
 // ---- the warnings of one input ----
 
-enum kind { untranslated, reserved_word, first_column, lower_case, value };
+enum kind { alias, untranslated, reserved_word, first_column, lower_case, value };
 
 struct warning {
     std::size_t line;
@@ -263,10 +263,6 @@ struct input_state {
     string name;
     std::vector<warning> warnings;
     bool told_lower_case = false;
-    // the line step
-    string pending, ready;
-    std::size_t scanned = 0, taken = 0, line = 0;
-    bool ended = false;
     // the output tap: the line being written, the lines done, and where the
     // ! separators' line ends stand in the output
     string out_line;
@@ -274,6 +270,17 @@ struct input_state {
     std::deque<std::size_t> separators;
 };
 input_state now;
+
+// The line step of one scan: what is read and not yet a whole line, the
+// lines ready for the scanner, how many lines were taken, and the register
+// aliases defined so far (upper-case name -> register).
+struct line_step {
+    string pending, ready;
+    std::size_t scanned = 0, taken = 0, line = 0;
+    bool ended = false;
+    std::unordered_map<string, string> aliases;
+};
+line_step step;
 std::size_t out_seen;  // bytes of output the tap has seen, all inputs together
 
 void warn(std::size_t line, kind what, string text) { now.warnings.push_back({line, what, std::move(text)}); }
@@ -295,16 +302,132 @@ string opcode_text(unsigned v)
     return (hex[0] > '9' ? "0" : "") + string(hex) + "H";
 }
 
+// ---- register aliases: NAME EQU r ----
+
+// The registers and the values the CP/M assemblers give their names.
+const std::unordered_map<string_view, char> register_values = {
+    {"A", '7'}, {"B", '0'}, {"C", '1'}, {"D", '2'}, {"E", '3'}, {"H", '4'},
+    {"L", '5'}, {"M", '6'}, {"SP", '6'}, {"PSW", '6'},
+};
+
+// A line without its line end (LF or CR LF).
+string_view without_line_end(string_view text)
+{
+    if (!text.empty() && text.back() == '\n')
+        text.remove_suffix(1);
+    if (!text.empty() && text.back() == '\r')
+        text.remove_suffix(1);
+    return text;
+}
+
+// Whether a line defines a register alias: NAME, a colon or not, a blank
+// run, EQU in any case, a blank run, a register or an alias, and nothing
+// more than blanks and a comment (the same lines as the scanner's rule for
+// the first alias).  Gives the name and the register it stands for.
+bool alias_definition(string_view line, string &name, string &reg)
+{
+    std::size_t i = 0;
+    if (line.empty() || !(class_of(line[0]) & name_begin))
+        return false;
+    while (i < line.size() && is_name_char(line[i]))
+        ++i;
+    name = upper(line.substr(0, i));
+    if (i < line.size() && line[i] == ':')
+        ++i;
+    auto blanks = [&] {
+        std::size_t from = i;
+        while (i < line.size() && is_blank(line[i]))
+            ++i;
+        return i > from;
+    };
+    if (!blanks() || upper(line.substr(i, 3)) != "EQU")
+        return false;
+    i += 3;
+    if (!blanks())
+        return false;
+    std::size_t w = i;
+    while (i < line.size() && is_name_char(line[i]))
+        ++i;
+    reg = upper(line.substr(w, i - w));
+    blanks();
+    if (i < line.size() && line[i] != ';')
+        return false;
+    if (register_values.count(reg))
+        return true;
+    auto known = step.aliases.find(reg);
+    if (known == step.aliases.end())
+        return false;
+    reg = known->second;
+    return true;
+}
+
+// The alias step of a line: an alias definition is written as a comment;
+// in other lines an alias that stands as an operand becomes its register
+// where the statement names a register, and the register's value elsewhere.
+void take_aliases(string_view text, string &to)
+{
+    string_view line = without_line_end(text);
+    string name, reg;
+    if (alias_definition(line, name, reg)) {
+        step.aliases[name] = reg;
+        if (notes.warnings)
+            warn(step.line, alias, string(line.substr(0, name.size())) + " names register " + reg +
+                                   ": kov writes " + reg + " for it, and " +
+                                   register_values.at(reg) + " where it stands as a value");
+        to += ';';
+        to.append(text);
+        return;
+    }
+    if (step.aliases.empty()) {
+        to.append(text);
+        return;
+    }
+    std::size_t from = 0;
+    for (const statement &st : statements_of(line)) {
+        string_view op = line.substr(st.op.at, st.op.len);
+        for (const word &w : st) {
+            auto a = step.aliases.find(upper(line.substr(w.at, w.len)));
+            if (a == step.aliases.end())
+                continue;
+            to.append(text.substr(from, w.at - from));
+            if (register_place(op, w))
+                to += a->second;
+            else
+                to += register_values.at(a->second);
+            from = w.at + w.len;
+        }
+    }
+    to.append(text.substr(from));
+}
+
+void check_line(string_view text, string &to);
+
 // One input line (its line end included): warned about, and renamed where
-// -r asks; the line as the scanner is to read it is appended to `to`.
+// -r asks, its aliases replaced; the line as the scanner is to read it is
+// appended to `to`.
 void take_line(string_view text, string &to)
 {
-    ++now.line;
-    string_view line = text;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.remove_suffix(1);
+    if (!notes.warnings && !notes.rename)
+        return take_aliases(text, to);
+    string checked;
+    check_line(text, checked);
+    take_aliases(checked, to);
+}
+
+// The warnings and the renaming of one input line.
+void check_line(string_view text, string &to)
+{
+    ++step.line;
+    string_view line = without_line_end(text);
+    // an alias never reaches the assembler: it is neither told nor renamed
+    string alias_name, alias_reg;
+    if (alias_definition(line, alias_name, alias_reg)) {
+        to.append(text);
+        return;
+    }
+    auto is_alias = [&](string_view w) { return !step.aliases.empty() && step.aliases.count(upper(w)); };
     std::vector<word> renamed;
-    std::vector<string> symbols, values;
+    std::vector<string> symbols;
     for (const statement &st : statements_of(line)) {
         string_view label = line.substr(st.label.at, st.label.len);
         if (st.label.len && has(reserved, label)) {
@@ -312,30 +435,24 @@ void take_line(string_view text, string &to)
             symbols.emplace_back(label);
         }
         if (st.label.len && !st.colon && has(i8080, label))
-            warn(now.line, first_column, string(label) + " in the first column is taken as a label; "
+            warn(step.line, first_column, string(label) + " in the first column is taken as a label; "
                                          "put a blank before a statement");
         string_view op = line.substr(st.op.at, st.op.len);
         for (const word &w : st) {
             string_view name = line.substr(w.at, w.len);
-            if (has(reserved, name) && !(register_place(op, w) && has(register_names, name))) {
+            if (has(reserved, name) && !(register_place(op, w) && has(register_names, name)) && !is_alias(name)) {
                 renamed.push_back(w);
                 symbols.emplace_back(name);
             }
-            auto op = i8080.find(key(name));
-            if (op != i8080.end() && op->first.size())
-                values.push_back(string(name) + " (write " + opcode_text(op->second) + ")");
         }
     }
     if (!symbols.empty()) {
         bool one = symbols.size() == 1;
         string text = joined(symbols) + (one ? " is a Z80 reserved word" : " are Z80 reserved words") +
                       (one ? " used as a symbol" : " used as symbols");
-        warn(now.line, reserved_word,
+        warn(step.line, reserved_word,
              text + (notes.rename ? ", renamed " + joined(symbols, "_") : one ? "; -r renames it" : "; -r renames them"));
     }
-    if (!values.empty())
-        warn(now.line, value, "8080 instruction name used as a value, which no Z80 assembler knows: " +
-                              joined(values));
     if (!notes.rename || renamed.empty()) {
         to.append(text);
         return;
@@ -349,12 +466,19 @@ void take_line(string_view text, string &to)
     to.append(text.substr(from));
 }
 
-// One output line: what kov left as 8080 or Z80.LIB.
+// One output line: what kov left as 8080 or Z80.LIB, and instruction names
+// it left as values (where it cannot tell them from a statement's own).
 void check_output_line(string_view line, std::size_t input_line)
 {
     while (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
-    for (const statement &st : statements_of(line, false)) {
+    std::vector<string> values;
+    for (const statement &st : statements_of(line)) {
+        for (const word &w : st) {
+            auto op = i8080.find(key(line.substr(w.at, w.len)));
+            if (op != i8080.end() && op->first.size())
+                values.push_back(string(line.substr(w.at, w.len)) + " (write " + opcode_text(op->second) + ")");
+        }
         string_view op = line.substr(st.op.at, st.op.len);
         if (!has(foreign, op))
             continue;
@@ -368,9 +492,53 @@ void check_output_line(string_view line, std::size_t input_line)
                                                         "of this form");
         }
     }
+    if (!values.empty())
+        warn(input_line, value, "8080 instruction name used as a value, which no Z80 assembler knows: " +
+                                joined(values));
 }
 
 } // namespace
+
+std::string instruction_value(std::string_view word)
+{
+    auto op = i8080.find(key(word));
+    return op == i8080.end() || op->first.empty() ? string() : opcode_text(op->second);
+}
+
+std::string_view with_values(std::string_view text, std::string &holder)
+{
+    std::size_t i = 0, from = 0;
+    bool changed = false;
+    while (i < text.size() && text[i] != ';') {
+        unsigned char k = class_of(text[i]);
+        if (k & quote) {
+            i = past_quote(text, i);
+            continue;
+        }
+        if (!(k & name_char)) {
+            ++i;
+            continue;
+        }
+        std::size_t w = i;
+        while (i < text.size() && is_name_char(text[i]))
+            ++i;
+        // an instruction name has two to four letters
+        if (!(k & name_begin) || i - w < 2 || i - w > 4)
+            continue;
+        string value = instruction_value(text.substr(w, i - w));
+        if (value.empty())
+            continue;
+        if (!changed)
+            holder.clear();
+        changed = true;
+        holder.append(text.substr(from, w - from));
+        holder += value;
+        from = i;
+    }
+    if (!changed)
+        return text;
+    return holder.append(text.substr(from));
+}
 
 void notes_begin(const char *name)
 {
@@ -378,34 +546,66 @@ void notes_begin(const char *name)
     now.name = name;
 }
 
+void notes_start()
+{
+    step = line_step();
+    notes.aliases = false;
+}
+
+void notes_alias_found(const char *line, std::size_t n, const char *rest, std::size_t rest_n)
+{
+    string reg;
+    string name;
+    alias_definition(without_line_end(string_view(line, n)), name, reg);
+    step.aliases[name] = reg;
+    // what the scanner holds after the line goes through the step: as read,
+    // or, when the step already took it, as it left the step
+    string held(rest, rest_n);
+    if (notes_on()) {
+        held.append(step.ready, step.taken, string::npos);
+        step.ready.clear();
+        step.taken = 0;
+        std::size_t start = 0, nl;
+        while ((nl = held.find('\n', start)) != string::npos) {
+            take_aliases(string_view(held).substr(start, nl + 1 - start), step.ready);
+            start = nl + 1;
+        }
+        step.pending.insert(0, held, start, string::npos);
+        step.scanned = 0;
+    } else {
+        step.pending.insert(0, held);
+        step.scanned = 0;
+    }
+    notes.aliases = true;
+}
+
 std::size_t notes_lines(FILE *in, char *buf, std::size_t max)
 {
-    while (now.taken == now.ready.size()) {
-        now.ready.clear();
-        now.taken = 0;
-        if (now.ended)
+    while (step.taken == step.ready.size()) {
+        step.ready.clear();
+        step.taken = 0;
+        if (step.ended)
             return 0;
         char chunk[1 << 16];
         std::size_t n = read_input(in, chunk, sizeof chunk);
-        if (n == 0) {
-            now.ended = true;
-            if (!now.pending.empty())
-                take_line(now.pending, now.ready);
-            now.pending.clear();
-            continue;
-        }
-        now.pending.append(chunk, n);
+        step.ended = n == 0;
+        step.pending.append(chunk, n);
+        // every whole line, and at the end the rest
         std::size_t start = 0, nl;
-        while ((nl = now.pending.find('\n', now.scanned)) != string::npos) {
-            take_line(string_view(now.pending).substr(start, nl + 1 - start), now.ready);
-            start = now.scanned = nl + 1;
+        while ((nl = step.pending.find('\n', step.scanned)) != string::npos) {
+            take_line(string_view(step.pending).substr(start, nl + 1 - start), step.ready);
+            start = step.scanned = nl + 1;
         }
-        now.pending.erase(0, start);
-        now.scanned = now.pending.size();
+        if (step.ended && start < step.pending.size()) {
+            take_line(string_view(step.pending).substr(start), step.ready);
+            start = step.pending.size();
+        }
+        step.pending.erase(0, start);
+        step.scanned = step.pending.size();
     }
-    std::size_t n = std::min(max, now.ready.size() - now.taken);
-    std::memcpy(buf, now.ready.data() + now.taken, n);
-    now.taken += n;
+    std::size_t n = std::min(max, step.ready.size() - step.taken);
+    std::memcpy(buf, step.ready.data() + step.taken, n);
+    step.taken += n;
     return n;
 }
 

@@ -11,8 +11,8 @@ MOV	A,B
 LOOP:	DCR	C		; a label with its colon: nothing
 	mov	a,b		; lower case, told once
 	mvi	b,1
-	DB	JMP,'JMP'		; the name as a value; the quoted one is text
-	MVI	A,(MOV)
+	DB	JMP,'JMP'		; a name as a value: kov writes 0C3H, nothing told
+	IF	RET			; here kov cannot tell it from a statement
 	INX	Q
 	NOP!LDAX	H!NOP	; a ! adds no line
 	LXI	H,HL+1		; HL is a symbol after the comma
@@ -22,5 +22,7 @@ LOOP:	DCR	C		; a label with its colon: nothing
 	MOV	A,M		; translated whole: nothing
 	MVI	A,HIGH X AND 0FH	; expression operators are no symbols
 	LDIR
+rh	equ	b		; an alias: told what it stands for
+	PUSH	rh
 	NOP
 	LDA	I!STA	R

@@ -3,8 +3,8 @@
 // assemble to the same memory image (address -> byte).
 //
 //   node roundtrip.js --kov KOV --asm80 ASM80 --pasmo PASMO --work DIR
-//                     [--lib FIXTURE] [--forms FIXTURE] [--corpus DIR]
-//                     [--z80lib DIR] SOURCE...
+//                     [--lib FIXTURE] [--forms FIXTURE] [--dri FIXTURE]
+//                     [--corpus DIR] [--z80lib DIR] [--dricorpus DIR] SOURCE...
 //
 // Each SOURCE (and each file of --corpus) is 8080 text: asm80 -m I8080
 // assembles the original, asm80 -m Z80 and pasmo assemble the translation.
@@ -16,7 +16,13 @@
 // kov -i.  --z80lib is a folder of real Z80.LIB sources: kov -i translates
 // them: no statement may be left with an 8080 mnemonic or a macro name (a
 // check), and the runner reports whether pasmo takes the result (a report
-// only: these sources use directives of their own assembler too).
+// only: these sources use directives of their own assembler too).  --dri
+// is a fixture with bytes in the CP/M assemblers' own forms (register
+// aliases, PUSH A, instruction names as values), translated with kov -i;
+// --dricorpus is a folder of real programs in that dialect: nothing of it
+// may be left (an 8080 mnemonic, an alias line, PUSH A, a name as a value).
+// The value kov gives each 8080 instruction name is checked against the
+// opcode asm80 assembles for it.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -34,7 +40,7 @@ function parseArgs(argv) {
         if (!opt[need]) throw new Error(`--${need} is missing`);
     // the tools run in each file's own folder: paths are made absolute
     const abs = (p) => (p && p.includes('/') ? path.resolve(p) : p);
-    for (const key of ['kov', 'asm80', 'pasmo', 'work', 'lib', 'forms', 'corpus', 'z80lib']) opt[key] = abs(opt[key]);
+    for (const key of ['kov', 'asm80', 'pasmo', 'work', 'lib', 'forms', 'dri', 'corpus', 'z80lib', 'dricorpus']) opt[key] = abs(opt[key]);
     opt.sources = opt.sources.map((p) => path.resolve(p));
     return opt;
 }
@@ -239,6 +245,84 @@ function reportLibrarySources(opt, tally) {
         `${assembled}/${files.length} files assemble with pasmo`);
 }
 
+// Every 8080 instruction with zeros in its register, pair and restart fields,
+// as the CP/M assemblers' value of its name is its first byte.
+const zeroForms = {
+    'B,B': 'MOV', 'B,0': 'MVI LXI', 'B': 'LDAX STAX INX DCX DAD PUSH POP INR DCR ADD ADC SUB SBB ANA XRA ORA CMP',
+    '0': 'RST ADI ACI SUI SBI ANI XRI ORI CPI IN OUT LDA STA LHLD SHLD JMP JNZ JZ JNC JC JPO JPE JP JM ' +
+        'CALL CNZ CZ CNC CC CPO CPE CP CM',
+    '': 'RET RNZ RZ RNC RC RPO RPE RP RM XCHG XTHL SPHL PCHL HLT NOP DAA CMA STC CMC RLC RRC RAL RAR EI DI',
+};
+
+function checkInstructionValues(opt, tally) {
+    const dir = path.join(opt.work, 'values');
+    fs.mkdirSync(dir, { recursive: true });
+    const names = [];
+    const code = ['\tORG\t0'];
+    for (const [ops, list] of Object.entries(zeroForms))
+        for (const name of list.split(' ')) { names.push(name); code.push(`\t${name}\t${ops}`); }
+    fs.writeFileSync(path.join(dir, 'i8080.asm'), code.join('\n') + '\n');
+    fs.writeFileSync(path.join(dir, 'values.asm'), names.map((n) => `\tDB\t${n}`).join('\n') + '\n');
+    const base = assemblers.asm80_8080(opt, dir, 'i8080.asm');
+    if (!base.mem) return report(tally, 'failed', 'instruction values', `the 8080 forms do not assemble: ${base.error}`);
+    const lens = { 'B,0': 2, '0': 3 };
+    const firsts = [];
+    let pc = 0;
+    for (const [ops, list] of Object.entries(zeroForms))
+        for (const name of list.split(' ')) {
+            firsts.push(base.mem.get(pc));
+            pc += ops === 'B,0' && name === 'LXI' ? 3 : ops === '0' && /^(RST)$/.test(name) ? 1 :
+                ops === '0' && /^(ADI|ACI|SUI|SBI|ANI|XRI|ORI|CPI|IN|OUT)$/.test(name) ? 2 : lens[ops] || 1;
+        }
+    const written = translate(opt, 'values.asm', dir).split('\n');
+    const wrong = names.filter((n, i) => {
+        const m = /DEFB\t0?([0-9A-F]+)H/.exec(written[i]);
+        return !m || parseInt(m[1], 16) !== firsts[i];
+    });
+    if (wrong.length) report(tally, 'failed', 'instruction values', `kov's value differs from asm80's opcode: ${wrong.join(' ')}`);
+    else console.log(`instruction values: ${names.length}/${names.length} 8080 names as asm80 assembles them`);
+}
+
+// Real programs in the CP/M assemblers' dialect: kov must leave none of
+// their statements as 8080, no alias line, no PUSH A, no name as a value.
+const i8080Names = new RegExp('(^|[^\\w$?@])(' + Object.values(zeroForms).join(' ').trim().split(/\s+/).join('|') +
+    ')(?![\\w$?@])', 'i');
+function reportDriSources(opt, tally) {
+    if (!fs.existsSync(opt.dricorpus)) return console.log(`corpus ${opt.dricorpus} not found: the CP/M dialect programs were skipped`);
+    const files = fs.readdirSync(opt.dricorpus).filter((f) => /\.asm$/i.test(f)).sort();
+    const left = { mnemonic: 0, alias: 0, 'push a': 0, value: 0 };
+    let assembled = 0;
+    for (const f of files) {
+        const name = path.basename(f, '.asm');
+        const dir = path.join(opt.work, 'dri-corpus', name);
+        fs.mkdirSync(dir, { recursive: true });
+        fs.copyFileSync(path.join(opt.dricorpus, f), path.join(dir, 'dri.asm'));
+        const anyCase = lowerMnemonic.test(fs.readFileSync(path.join(dir, 'dri.asm'), 'latin1'));
+        const lines = translate(opt, 'dri.asm', dir, anyCase ? ['-i'] : []).split('\n');
+        fs.writeFileSync(path.join(dir, 'z80.asm'), lines.join('\n'), 'latin1');
+        const found = [];
+        lines.forEach((l, i) => {
+            const code = l.replace(/'[^'\n]*'?|"[^"\n]*"?/g, "''").split(';')[0];
+            const field = /^[^\s;]*[ \t]+([A-Za-z0-9]+)(?![^\s;])/.exec(code);
+            const op = field ? field[1] : '';
+            const operands = field ? code.slice(field[0].length) : '';
+            let kind = null;
+            if (untranslated.test(op)) kind = 'mnemonic';
+            else if (/^[A-Za-z_?@][\w$?@]*:?[ \t]+EQU[ \t]+(A|B|C|D|E|H|L|M|SP|PSW)[ \t]*$/i.test(code)) kind = 'alias';
+            else if (/^(PUSH|POP)$/i.test(op) && /^[ \t]+A[ \t]*$/i.test(operands)) kind = 'push a';
+            else if (i8080Names.test(operands)) kind = 'value';
+            if (kind) { left[kind]++; found.push(`z80.asm:${i + 1}: ${l.trim()} (${kind})`); }
+        });
+        if (found.length) tally.failed.push(`dri ${name}`);
+        const got = assemblers.pasmo(opt, dir, 'z80.asm');
+        if (got.mem) assembled++;
+        console.log(`  dri ${name}: ${found.length} statement(s) left` + found.slice(0, 3).map((t) => `\n      ${t}`).join('') +
+            `; pasmo: ${got.mem ? 'assembles' : got.error.split('\n')[0]}`);
+    }
+    console.log(`CP/M dialect programs (kov): ${Object.entries(left).map(([k, n]) => `${n} ${k}`).join(', ')} left; ` +
+        `${assembled}/${files.length} files assemble with pasmo`);
+}
+
 function report(tally, kind, what, text) {
     tally[kind].push(what);
     console.log(`  ${kind}: ${what}: ${text}`);
@@ -261,7 +345,10 @@ function main() {
     for (const file of corpus) compareSource(opt, file, tally, renamed, true);
     if (opt.lib) compareFixture(opt, opt.lib, tally, 'z80lib', []);
     if (opt.forms) compareFixture(opt, opt.forms, tally, 'cpmforms', ['-i']);
+    if (opt.dri) compareFixture(opt, opt.dri, tally, 'driforms', ['-i']);
+    checkInstructionValues(opt, tally);
     if (opt.z80lib) reportLibrarySources(opt, tally);
+    if (opt.dricorpus) reportDriSources(opt, tally);
 
     const figures = (label, c) => {
         for (const which of ['asm80', 'pasmo']) {
