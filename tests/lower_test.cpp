@@ -24,6 +24,9 @@ int main(int argc, char **argv)
         {"CRLF comment", "\tJMP\tX\t; GO\r\n", "\tjmp\tx\t; GO\r\n"},
         {"* comment line", "* This COMMENT\r\n\tNOP\n*\n", "* This COMMENT\r\n\tnop\n*\n"},
         {"* elsewhere", "X\tEQU\t2*A\n \t* X\n", "x\tequ\t2*a\n \t* x\n"},
+        {"* lines after code, a comment and a quote", "A\n* B\n;C\n* D\n'E\n* F\n\n* G", "a\n* B\n;C\n* D\n'E\n* F\n\n* G"},
+        {"* line alone without a line end", "* End", "* End"},
+        {"Ctrl-Z in a first * line", "* A\x1a* B\n", "* A"},
     });
     return finish();
 }
