@@ -11,6 +11,8 @@ if ! command -v wine >/dev/null 2>&1; then
     exit 0
 fi
 export WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$win/wineprefix}"
+# a new prefix is made on the first run, with messages of wine's own
+wine "$win/kov.exe" --version >/dev/null 2>&1 || true
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failed=0
