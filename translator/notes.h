@@ -1,12 +1,15 @@
 // What kov cannot know, told and mended on request: -w writes a warning for
 // every statement that needs the user's eye, -r renames the symbols that are
-// spelled like Z80 reserved words.
+// spelled like Z80 reserved words.  And what kov must know by name: the
+// register aliases of a source (NAME EQU r) and the values of the 8080
+// instruction names.
 //
-// Both look at whole source lines.  With either option the scanner reads its
-// input through notes_input(), which hands it the lines one by one (renamed
-// under -r) and checks each; the output is checked line by line as it is
-// written (notes_output(), the writer's tap).  The warnings of a file are
-// written when it ends (notes_end()), in the order of its lines.
+// All of them look at whole source lines.  With -w or -r, or once an alias
+// is defined, the scanner reads its input through notes_input(), which hands
+// it the lines one by one (renamed under -r, aliases replaced) and checks
+// each; the output is checked line by line as it is written (notes_output(),
+// the writer's tap).  The warnings of a file are written when it ends
+// (notes_end()), in the order of its lines.
 #pragma once
 
 #include <cstddef>
