@@ -84,9 +84,6 @@ const std::unordered_map<string_view, unsigned> register_operands = {
 };
 const word_set register_names = {"AF", "BC", "DE", "HL", "IX", "IY"};
 
-// Whether a word of a statement stands where the statement names a register.
-bool register_place(string_view op, const struct word &w);
-
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 string upper(string_view s)
@@ -243,6 +240,7 @@ const std::vector<statement> &statements_of(string_view line, bool operands = tr
     return list;
 }
 
+// Whether a word of a statement stands where the statement names a register.
 bool register_place(string_view op, const word &w)
 {
     auto r = register_operands.find(key(op));
@@ -361,23 +359,23 @@ bool alias_definition(string_view line, string &name, string &reg)
     return true;
 }
 
-// The alias step of a line: an alias definition is written as a comment;
-// in other lines an alias that stands as an operand becomes its register
-// where the statement names a register, and the register's value elsewhere.
-void take_aliases(string_view text, string &to)
+// An alias definition: kept, noted under -w, and written as a comment.
+void define_alias(string_view text, const string &name, const string &reg, string &to)
+{
+    step.aliases[name] = reg;
+    if (notes.warnings)
+        warn(step.line, alias, string(text.substr(0, name.size())) + " names register " + reg +
+                               ": kov writes " + reg + " for it, and " +
+                               register_values.at(reg) + " where it stands as a value");
+    to += ';';
+    to.append(text);
+}
+
+// An alias that stands as an operand becomes its register where the
+// statement names a register, and the register's value elsewhere.
+void replace_aliases(string_view text, string &to)
 {
     string_view line = without_line_end(text);
-    string name, reg;
-    if (alias_definition(line, name, reg)) {
-        step.aliases[name] = reg;
-        if (notes.warnings)
-            warn(step.line, alias, string(line.substr(0, name.size())) + " names register " + reg +
-                                   ": kov writes " + reg + " for it, and " +
-                                   register_values.at(reg) + " where it stands as a value");
-        to += ';';
-        to.append(text);
-        return;
-    }
     if (step.aliases.empty()) {
         to.append(text);
         return;
@@ -400,31 +398,11 @@ void take_aliases(string_view text, string &to)
     to.append(text.substr(from));
 }
 
-void check_line(string_view text, string &to);
-
-// One input line (its line end included): warned about, and renamed where
-// -r asks, its aliases replaced; the line as the scanner is to read it is
-// appended to `to`.
-void take_line(string_view text, string &to)
-{
-    if (!notes.warnings && !notes.rename)
-        return take_aliases(text, to);
-    string checked;
-    check_line(text, checked);
-    take_aliases(checked, to);
-}
-
-// The warnings and the renaming of one input line.
+// The warnings and the renaming of one input line that defines no alias.
 void check_line(string_view text, string &to)
 {
-    ++step.line;
     string_view line = without_line_end(text);
     // an alias never reaches the assembler: it is neither told nor renamed
-    string alias_name, alias_reg;
-    if (alias_definition(line, alias_name, alias_reg)) {
-        to.append(text);
-        return;
-    }
     auto is_alias = [&](string_view w) { return !step.aliases.empty() && step.aliases.count(upper(w)); };
     std::vector<word> renamed;
     std::vector<string> symbols;
@@ -466,6 +444,23 @@ void check_line(string_view text, string &to)
     to.append(text.substr(from));
 }
 
+// One input line (its line end included): an alias definition becomes a
+// comment; any other line is warned about and renamed where -w and -r ask,
+// and its aliases replaced.  The line as the scanner is to read it is
+// appended to `to`.
+void take_line(string_view text, string &to)
+{
+    ++step.line;
+    string name, reg;
+    if (alias_definition(without_line_end(text), name, reg))
+        return define_alias(text, name, reg, to);
+    if (!notes.warnings && !notes.rename)
+        return replace_aliases(text, to);
+    string checked;
+    check_line(text, checked);
+    replace_aliases(checked, to);
+}
+
 // One output line: what kov left as 8080 or Z80.LIB, and instruction names
 // it left as values (where it cannot tell them from a statement's own).
 void check_output_line(string_view line, std::size_t input_line)
@@ -475,9 +470,10 @@ void check_output_line(string_view line, std::size_t input_line)
     std::vector<string> values;
     for (const statement &st : statements_of(line)) {
         for (const word &w : st) {
-            auto op = i8080.find(key(line.substr(w.at, w.len)));
-            if (op != i8080.end() && op->first.size())
-                values.push_back(string(line.substr(w.at, w.len)) + " (write " + opcode_text(op->second) + ")");
+            string_view name = line.substr(w.at, w.len);
+            string number = instruction_value(name);
+            if (!number.empty())
+                values.push_back(string(name) + " (write " + number + ")");
         }
         string_view op = line.substr(st.op.at, st.op.len);
         if (!has(foreign, op))
@@ -502,7 +498,7 @@ void check_output_line(string_view line, std::size_t input_line)
 std::string instruction_value(std::string_view word)
 {
     auto op = i8080.find(key(word));
-    return op == i8080.end() || op->first.empty() ? string() : opcode_text(op->second);
+    return op == i8080.end() ? string() : opcode_text(op->second);
 }
 
 std::string_view with_values(std::string_view text, std::string &holder)
@@ -558,24 +554,11 @@ void notes_alias_found(const char *line, std::size_t n, const char *rest, std::s
     string name;
     alias_definition(without_line_end(string_view(line, n)), name, reg);
     step.aliases[name] = reg;
-    // what the scanner holds after the line goes through the step: as read,
-    // or, when the step already took it, as it left the step
-    string held(rest, rest_n);
-    if (notes_on()) {
-        held.append(step.ready, step.taken, string::npos);
-        step.ready.clear();
-        step.taken = 0;
-        std::size_t start = 0, nl;
-        while ((nl = held.find('\n', start)) != string::npos) {
-            take_aliases(string_view(held).substr(start, nl + 1 - start), step.ready);
-            start = nl + 1;
-        }
-        step.pending.insert(0, held, start, string::npos);
-        step.scanned = 0;
-    } else {
-        step.pending.insert(0, held);
-        step.scanned = 0;
-    }
+    // The step was not running (once it runs, it writes every alias line as
+    // a comment before the scanner sees it): what the scanner holds after
+    // the line goes through it from here on, as it was read.
+    step.pending.assign(rest, rest_n);
+    step.scanned = 0;
     notes.aliases = true;
 }
 
