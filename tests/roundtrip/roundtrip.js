@@ -274,10 +274,15 @@ function checkInstructionValues(opt, tally) {
             pc += ops === 'B,0' && name === 'LXI' ? 3 : ops === '0' && /^(RST)$/.test(name) ? 1 :
                 ops === '0' && /^(ADI|ACI|SUI|SBI|ANI|XRI|ORI|CPI|IN|OUT)$/.test(name) ? 2 : lens[ops] || 1;
         }
+    // in DB items (the table in the code) and in parentheses (the names the
+    // scanner's own pattern knows): both must give asm80's opcode
+    fs.writeFileSync(path.join(dir, 'parens.asm'), names.map((n) => `\tCPI\t(${n})`).join('\n') + '\n');
     const written = translate(opt, 'values.asm', dir).split('\n');
+    const parens = translate(opt, 'parens.asm', dir).split('\n');
     const wrong = names.filter((n, i) => {
         const m = /DEFB\t0?([0-9A-F]+)H/.exec(written[i]);
-        return !m || parseInt(m[1], 16) !== firsts[i];
+        const p = /CP\t0\+\(0?([0-9A-F]+)H\)/.exec(parens[i]);
+        return !m || !p || parseInt(m[1], 16) !== firsts[i] || parseInt(p[1], 16) !== firsts[i];
     });
     if (wrong.length) report(tally, 'failed', 'instruction values', `kov's value differs from asm80's opcode: ${wrong.join(' ')}`);
     else console.log(`instruction values: ${names.length}/${names.length} 8080 names as asm80 assembles them`);
