@@ -40,15 +40,12 @@ bool newline_supplied;
     std::exit(1);
 }
 
-std::size_t output_put;  // bytes handed to stdout
-
 void put_raw(const char *p, std::size_t n)
 {
     if (watch.output && n)
         watch.output(p, n);
     if (n && std::fwrite(p, 1, n, stdout) != n)
         output_failed();
-    output_put += n;
 }
 
 void flush_buffer()
@@ -133,12 +130,10 @@ bool parse_command(int argc, char **argv, const filter_info &info, command &cmd)
     return true;
 }
 
-// Scans one named input whole, with the watch told of its begin and end.
+// Scans one named input whole, with the watch told of its end.
 int scan_named(FILE *in, const char *name, scan_fn scan)
 {
-    if (watch.begin)
-        watch.begin(name);
-    int status = scan_whole(in, scan);
+    int status = scan_whole(in, name, scan);
     if (watch.end)
         watch.end();
     return status;
@@ -167,8 +162,6 @@ int open_failed(const filter_info &info, int err)
 char out_detail::buf[out_detail::size];
 std::size_t out_detail::len;
 filter_watch watch;
-
-std::size_t output_offset() { return output_put + olen; }
 
 void out_detail::write_long(const char *text, std::size_t n)
 {
@@ -270,12 +263,12 @@ int run_filter(int argc, char **argv, const filter_info &info, scan_fn scan)
     return status;
 }
 
-int scan_whole(FILE *in, scan_fn scan)
+int scan_whole(FILE *in, const char *name, scan_fn scan)
 {
     in_ended = in_any = newline_supplied = false;
     in_last = 0;
     olen = 0;
-    int status = scan(in);
+    int status = scan(in, name);
     finish_output();
     return status;
 }

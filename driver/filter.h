@@ -11,8 +11,9 @@
 #include <cstring>
 
 // The program's scanner: scans all of `in` as a whole input of its own (its
-// first line a line start), returns 0.
-using scan_fn = int (*)(FILE *in);
+// first line a line start, its state started afresh), returns 0.  `name` is
+// the input's name as given ("-" for standard input).
+using scan_fn = int (*)(FILE *in, const char *name);
 
 // An option of one program: its long name, its letter, its line in --help;
 // given, it sets its flag and, where it has one, chooses another scanner.
@@ -31,17 +32,13 @@ struct filter_info {
     const filter_option *options = nullptr;  // the program's own, ended by a null name
 };
 
-// What watches the inputs as they begin and end and the output as it is
-// written (kov's notes); unset, nothing watches.
+// What watches the output as it is written and the inputs as they end
+// (kov's warnings); unset, nothing watches.
 struct filter_watch {
-    void (*begin)(const char *name) = nullptr;
     void (*output)(const char *text, std::size_t n) = nullptr;
     void (*end)() = nullptr;
 };
 extern filter_watch watch;
-
-// How many bytes have been written to standard output, buffered ones too.
-std::size_t output_offset();
 
 // The command line: options anywhere (getopt_long), then each file in turn
 // onto standard output; "-" is standard input.  With one file a failed open
@@ -53,7 +50,7 @@ int run_filter(int argc, char **argv, const filter_info &info, scan_fn scan);
 // writer started afresh: what run_filter does once, and what a process that
 // scans many inputs (the fuzz targets) does for each.  The scanner must be
 // reset between inputs too (yylex_destroy).
-int scan_whole(FILE *in, scan_fn scan);
+int scan_whole(FILE *in, const char *name, scan_fn scan);
 
 // Fills buf with up to max input bytes and returns how many; 0 at the end.
 // A Ctrl-Z byte ends the input.  When the input does not end in a newline, one

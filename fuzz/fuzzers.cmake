@@ -22,7 +22,11 @@ function(add_fuzzer name)
                    ${PROJECT_SOURCE_DIR}/tests/roundtrip ${PROJECT_SOURCE_DIR}/examples)
 endfunction()
 
+set(kov_units)
+foreach(unit words fields input statements rename warnings)
+  list(APPEND kov_units ${PROJECT_SOURCE_DIR}/translator/${unit}.cpp)
+endforeach()
 add_fuzzer(kov_fuzz fuzz/kov_fuzz.cpp ${FLEX_kov_scanner_OUTPUTS} ${FLEX_kov_any_case_scanner_OUTPUTS}
-           ${PROJECT_SOURCE_DIR}/translator/notes.cpp)
+           ${kov_units})
 target_include_directories(kov_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/translator)
 add_fuzzer(lower_fuzz fuzz/lower_fuzz.cpp ${FLEX_lower_scanner_OUTPUTS})

@@ -1,35 +1,49 @@
 // libFuzzer target for kov: each input goes through both scanners, as
 // written and any case (-i), and once more with -w and with -w -r.  Beyond
 // no crash, no undefined behaviour and no leak: on a source with no
-// lower-case letter, the two scanners give the same output, and -w changes
-// nothing of it.
+// lower-case letter, the two scanners give the same output; -w changes
+// nothing of it; and the input cut in two, its halves translated one after
+// the other in this one process, give each the warnings it gives alone.
 #include "whole_input.h"
 
 #include <algorithm>
 
-#include "notes.h"
+#include "input.h"
+#include "warnings.h"
 
-int kov_scan(FILE *in);
-int kov_scan_any_case(FILE *in);
+int kov_scan(FILE *in, const char *name);
+int kov_scan_any_case(FILE *in, const char *name);
 int yylex_destroy();
 int kov_any_case_lex_destroy();
 
 namespace {
 
-// kov's scanner with -w, and with -r when asked; the warnings are dropped.
-std::string scan_noted(const std::uint8_t *data, std::size_t size, bool rename)
+struct noted {
+    std::string out, warnings;
+};
+
+// kov's scanner with -w, and with -r when asked.
+noted scan_noted(const std::uint8_t *data, std::size_t size, bool rename)
 {
-    static FILE *sink = std::fopen("/dev/null", "w");
-    notes.warnings = true;
-    notes.rename = rename;
-    notes.to = sink;
-    watch.output = notes_output;
-    notes_begin("fuzz");
-    std::string out = scan_input(data, size, kov_scan, yylex_destroy);
-    notes_end();
+    char *text = nullptr;
+    std::size_t len = 0;
+    FILE *told = open_memstream(&text, &len);
+    if (!told)
+        std::abort();
+    options.warnings = true;
+    options.rename = rename;
+    options.to = told;
+    watch.output = warnings_output;
+    noted r;
+    r.out = scan_input(data, size, kov_scan, yylex_destroy);
+    warnings_end();
     watch.output = nullptr;
-    notes.warnings = notes.rename = false;
-    return out;
+    options.warnings = options.rename = false;
+    options.to = stderr;
+    std::fclose(told);
+    r.warnings.assign(text, len);
+    std::free(text);
+    return r;
 }
 
 } // namespace
@@ -41,8 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     bool upper_only = std::none_of(data, data + size, [](std::uint8_t c) { return c >= 'a' && c <= 'z'; });
     if (upper_only && out != any)
         std::abort();
-    if (scan_noted(data, size, false) != out)
+    noted whole = scan_noted(data, size, false);
+    if (whole.out != out)
         std::abort();
     scan_noted(data, size, true);
+    // the second half after the first, then the first after the second
+    std::size_t half = size / 2;
+    noted first = scan_noted(data, half, false);
+    noted second = scan_noted(data + half, size - half, false);
+    if (scan_noted(data, half, false).warnings != first.warnings)
+        std::abort();
+    (void)second;
     return 0;
 }

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-int lower_scan(FILE *in);
+int lower_scan(FILE *in, const char *name);
 int yylex_destroy();
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)

@@ -23,7 +23,7 @@ inline std::string scan_input(const std::uint8_t *data, std::size_t size, scan_f
         std::abort();
     FILE *saved = stdout;
     stdout = out;
-    scan_whole(in, scan);
+    scan_whole(in, "fuzz", scan);
     destroy();
     stdout = saved;
     std::fclose(out);

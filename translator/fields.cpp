@@ -1,0 +1,109 @@
+#include "fields.h"
+
+#include "words.h"
+
+namespace {
+
+// Whether a whole word at i in line is EQU, SET or MACRO, in any case.
+bool defining_word(std::string_view line, std::size_t i)
+{
+    std::size_t e = i;
+    while (e < line.size() && is_name_char(line[e]))
+        ++e;
+    std::string_view w = line.substr(i, e - i);
+    if (w.size() != 3 && w.size() != 5)
+        return false;
+    char k[5];
+    for (std::size_t j = 0; j < w.size(); ++j)
+        k[j] = upper(w[j]);
+    std::string_view key(k, w.size());
+    return key == "EQU" || key == "SET" || key == "MACRO";
+}
+
+std::size_t skip_blanks(std::string_view line, std::size_t i)
+{
+    while (i < line.size() && is_blank(line[i]))
+        ++i;
+    return i;
+}
+
+} // namespace
+
+void split_line(std::string_view line, line_fields &f)
+{
+    f.statements.clear();
+    f.names.clear();
+    const std::size_t n = line.size();
+    if (n == 0 || line[0] == ';' || line[0] == '*')
+        return;
+    std::size_t i = 0;
+    for (;;) {
+        statement st;
+        st.begin = i;
+        st.first = f.names.size();
+        if (i == 0 && !is_blank(line[0])) {
+            // the first column: a label, whatever it is made of
+            while (i < n && !is_blank(line[i]) && line[i] != ':' && line[i] != ';' && line[i] != '!')
+                ++i;
+            st.label = {0, i};
+        } else {
+            i = skip_blanks(line, i);
+            std::size_t w = i;
+            while (i < n && is_name_char(line[i]))
+                ++i;
+            if (i < n && line[i] == ':' && i > w && (class_of(line[w]) & name_begin))
+                st.label = {w, i - w};
+            else
+                i = w;
+        }
+        while (i < n && line[i] == ':') {
+            st.colon = true;
+            ++i;
+        }
+        i = skip_blanks(line, i);
+        std::size_t o = i;
+        while (i < n && (is_name_char(line[i]) || line[i] == '.'))
+            ++i;
+        st.op = {o, i - o};
+        // NAME EQU ..., NAME SET ..., NAME MACRO ...: the name is a label
+        if (!st.label.len && st.op.len) {
+            std::size_t d = skip_blanks(line, i);
+            if (d > i && defining_word(line, d)) {
+                st.label = st.op;
+                i = d;
+                while (i < n && is_name_char(line[i]))
+                    ++i;
+                st.op = {d, i - d};
+            }
+        }
+        st.code = st.label.len || st.op.len || st.colon;
+        // the operand field, up to the comment or the next !
+        unsigned operand = 0;
+        while (i < n && !(class_of(line[i]) & stop)) {
+            unsigned char k = class_of(line[i]);
+            if (k & quote) {
+                i = past_quote(line, i);
+                st.code = true;
+            } else if (k & name_char) {
+                std::size_t w = i;
+                while (i < n && is_name_char(line[i]))
+                    ++i;
+                if (k & name_begin)
+                    f.names.push_back({{w, i - w}, operand});
+                st.code = true;
+            } else {
+                operand += line[i] == ',';
+                st.code |= !(k & blank);
+                ++i;
+            }
+        }
+        st.code_end = i;
+        st.last = f.names.size();
+        bool separator = i < n && line[i] == '!';
+        st.end = separator ? i : n;
+        f.statements.push_back(st);
+        if (!separator)
+            return;
+        ++i;
+    }
+}

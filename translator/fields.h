@@ -1,0 +1,48 @@
+// The fields of a source line: its statements (cut at each ! outside
+// quotes and comments), and in each the label, the opcode and the names in
+// the operand field.  The statements stage reads the input through it, and
+// the warnings read kov's output through it.
+//
+// A label is the word in the first column (a colon or not), or a word that
+// ends in a colon in any column (the free format of the CP/M assemblers).
+// A word before EQU, SET or MACRO names a symbol and is a label too.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+struct field {
+    std::size_t at = 0, len = 0;
+    std::string_view of(std::string_view line) const { return line.substr(at, len); }
+};
+
+// A name in an operand field, outside quotes, and its operand, counted by
+// the commas before it.
+struct operand_name : field {
+    unsigned operand = 0;
+};
+
+struct statement {
+    std::size_t begin = 0, end = 0;  // its text: after the ! before it, up to the ! after it or the line end
+    std::size_t code_end = 0;        // where its comment begins (its end when it has none)
+    field label;
+    bool colon = false;              // the label ends in a colon
+    field op;                        // the opcode field
+    std::size_t first = 0, last = 0; // its names in line_fields::names
+    bool code = false;               // it holds more than blanks before its comment
+
+    bool defines_symbol() const { return label.len && !colon && label.at != 0; }
+};
+
+struct line_fields {
+    std::vector<statement> statements;
+    std::vector<operand_name> names;
+
+    const operand_name *begin(const statement &st) const { return names.data() + st.first; }
+    const operand_name *end(const statement &st) const { return names.data() + st.last; }
+};
+
+// Splits a line, its line end removed.  A comment line (; or * in the first
+// column) and an empty line have no statements.
+void split_line(std::string_view line, line_fields &f);

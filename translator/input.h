@@ -1,0 +1,67 @@
+// kov's options, and the state of the input being translated: one struct,
+// started afresh when an input begins, so that a process that translates
+// several inputs (several files, a fuzz target) gives each what it would
+// give alone.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "fields.h"
+
+struct kov_options {
+    bool warnings = false;  // -w
+    bool rename = false;    // -r
+    bool any_case = false;  // -i: the scanner takes mnemonics in any case
+    FILE *to = stderr;      // where the warnings go
+};
+extern kov_options options;
+
+enum class warning_kind { alias, untranslated, reserved_word, first_column, lower_case, value };
+
+struct warning {
+    std::size_t line;
+    warning_kind what;
+    std::string text;
+};
+
+struct kov_input {
+    std::string name;  // as given, "-" for standard input
+
+    // The statements stage.  What it has read and not yet given the
+    // scanner: carried input (its whole lines up to carry_whole, then part
+    // of a line), and the statements it has written anew.
+    std::string carry;
+    std::size_t carry_at = 0, carry_whole = 0;
+    std::size_t carry_pass = 0, carry_skip = 0;  // of the carried lines: to give as they are, then to skip
+    std::string rewritten;
+    std::size_t rewritten_at = 0;
+    line_fields fields;  // of the line the stage is on
+    // the register aliases defined so far: upper-case name -> register, and
+    // the first letters of their names
+    std::unordered_map<std::string, std::string> aliases;
+    bool alias_letter[256] = {};
+
+    // The counters: the source lines the stage has taken, and the lines it
+    // has given the scanner (one for each statement).  Under -w, the lines
+    // that a ! made: the scanner's line and the source line it stands in.
+    std::size_t source_lines = 0, scanner_lines = 0;
+    std::deque<std::pair<std::size_t, std::size_t>> separated;
+
+    // The warnings (-w): the output line being written, the output lines
+    // done, and what is told, written in line order when the input ends.
+    std::string out_line;
+    line_fields out_fields;
+    std::size_t out_lines = 0, out_separated = 0;
+    std::vector<warning> warnings;
+    bool told_lower_case = false;
+};
+extern kov_input input;
+
+// A new input named `name` begins: everything of the last one is dropped.
+void input_begin(const char *name);

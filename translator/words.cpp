@@ -1,0 +1,134 @@
+#include "words.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+const word_info rows[] = {
+#define KOV_ROW(name, kinds, value, registers) {#name, kinds, value, registers},
+    KOV_WORDS(KOV_ROW)
+#undef KOV_ROW
+};
+
+// A word of up to eight characters, in upper case, as one number: the key
+// of an open-addressed hash table over the rows.  0 is no word.
+std::uint64_t key_of(std::string_view w)
+{
+    if (w.empty() || w.size() > 8)
+        return 0;
+    std::uint64_t k = 0;
+    for (char c : w)
+        k = k << 8 | static_cast<unsigned char>(upper(c));
+    return k;
+}
+
+constexpr std::size_t slots = 1024;  // a power of two, above twice the rows
+std::size_t slot_of(std::uint64_t k) { return static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> 54); }
+
+struct index {
+    std::uint64_t keys[slots] = {};
+    const word_info *row[slots] = {};
+    index()
+    {
+        for (const word_info &r : rows) {
+            std::uint64_t k = key_of(r.name);
+            std::size_t s = slot_of(k);
+            while (keys[s])
+                s = (s + 1) & (slots - 1);
+            keys[s] = k;
+            row[s] = &r;
+        }
+    }
+};
+const index table;
+
+} // namespace
+
+namespace {
+
+constexpr std::array<unsigned char, 256> make_classes()
+{
+    std::array<unsigned char, 256> of{};
+    auto set = [&of](const char *chars, unsigned char k) {
+        for (; *chars; ++chars)
+            of[static_cast<unsigned char>(*chars)] = k;
+    };
+    set(" \t", blank);
+    set("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_?@", name_char | name_begin);
+    set("0123456789$", name_char);
+    set(";!", stop);
+    set("'\"", quote);
+    return of;
+}
+
+} // namespace
+
+const std::array<unsigned char, 256> char_class = make_classes();
+
+const word_info *word_lookup(std::string_view word)
+{
+    std::uint64_t k = key_of(word);
+    if (!k)
+        return nullptr;
+    for (std::size_t s = slot_of(k); table.keys[s]; s = (s + 1) & (slots - 1))
+        if (table.keys[s] == k)
+            return table.row[s];
+    return nullptr;
+}
+
+std::string upper(std::string_view s)
+{
+    std::string r(s);
+    for (char &c : r)
+        c = upper(c);
+    return r;
+}
+
+std::string hex_number(unsigned v)
+{
+    char hex[12];
+    std::snprintf(hex, sizeof hex, "%X", v);
+    return (hex[0] > '9' ? "0" : "") + std::string(hex) + "H";
+}
+
+std::string instruction_value(std::string_view word)
+{
+    const word_info *w = word_lookup(word);
+    return w && w->is(i8080) ? hex_number(w->value) : std::string();
+}
+
+std::string_view with_values(std::string_view text, std::string &holder)
+{
+    std::size_t i = 0, from = 0;
+    bool changed = false;
+    while (i < text.size() && text[i] != ';') {
+        unsigned char k = class_of(text[i]);
+        if (k & quote) {
+            i = past_quote(text, i);
+            continue;
+        }
+        if (!(k & name_char)) {
+            ++i;
+            continue;
+        }
+        std::size_t w = i;
+        while (i < text.size() && is_name_char(text[i]))
+            ++i;
+        // an instruction name has two to four letters
+        if (!(k & name_begin) || i - w < 2 || i - w > 4)
+            continue;
+        std::string value = instruction_value(text.substr(w, i - w));
+        if (value.empty())
+            continue;
+        if (!changed)
+            holder.clear();
+        changed = true;
+        holder.append(text.substr(from, w - from));
+        holder += value;
+        from = i;
+    }
+    if (!changed)
+        return text;
+    return holder.append(text.substr(from));
+}
