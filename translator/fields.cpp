@@ -1,5 +1,7 @@
 #include "fields.h"
 
+#include <cstring>
+
 #include "words.h"
 
 namespace {
@@ -7,6 +9,9 @@ namespace {
 // Whether a whole word at i in line is EQU, SET or MACRO, in any case.
 bool defining_word(std::string_view line, std::size_t i)
 {
+    char c = upper(line[i]);
+    if (c != 'E' && c != 'S' && c != 'M')
+        return false;
     std::size_t e = i;
     while (e < line.size() && is_name_char(line[e]))
         ++e;
@@ -22,12 +27,59 @@ bool defining_word(std::string_view line, std::size_t i)
 
 std::size_t skip_blanks(std::string_view line, std::size_t i)
 {
+    // runs of eight blanks (an indent of spaces) a step at a time
+    static const char spaces[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    while (i + 8 <= line.size() && std::memcmp(line.data() + i, spaces, 8) == 0)
+        i += 8;
     while (i < line.size() && is_blank(line[i]))
         ++i;
     return i;
 }
 
 } // namespace
+
+std::size_t statement_head(std::string_view line, std::size_t i, statement &st)
+{
+    const std::size_t n = line.size();
+    st.begin = i;
+    if (i == 0 && n && !is_blank(line[0])) {
+        // the first column: a label, whatever it is made of
+        while (i < n && !is_blank(line[i]) && line[i] != ':' && line[i] != ';' && line[i] != '!')
+            ++i;
+        st.label = {0, i};
+    } else {
+        i = skip_blanks(line, i);
+        std::size_t w = i;
+        while (i < n && is_name_char(line[i]))
+            ++i;
+        if (i < n && line[i] == ':' && i > w && (class_of(line[w]) & name_begin))
+            st.label = {w, i - w};
+        else
+            i = w;
+    }
+    while (i < n && line[i] == ':') {
+        st.colon = true;
+        ++i;
+    }
+    i = skip_blanks(line, i);
+    std::size_t o = i;
+    while (i < n && (class_of(line[i]) & opcode_char))
+        ++i;
+    st.op = {o, i - o};
+    // NAME EQU ..., NAME SET ..., NAME MACRO ...: the name is a label
+    if (!st.label.len && st.op.len) {
+        std::size_t d = skip_blanks(line, i);
+        if (d > i && d < n && defining_word(line, d)) {
+            st.label = st.op;
+            i = d;
+            while (i < n && is_name_char(line[i]))
+                ++i;
+            st.op = {d, i - d};
+        }
+    }
+    st.code = st.label.len || st.op.len || st.colon;
+    return i;
+}
 
 void split_line(std::string_view line, line_fields &f)
 {
@@ -39,44 +91,8 @@ void split_line(std::string_view line, line_fields &f)
     std::size_t i = 0;
     for (;;) {
         statement st;
-        st.begin = i;
         st.first = f.names.size();
-        if (i == 0 && !is_blank(line[0])) {
-            // the first column: a label, whatever it is made of
-            while (i < n && !is_blank(line[i]) && line[i] != ':' && line[i] != ';' && line[i] != '!')
-                ++i;
-            st.label = {0, i};
-        } else {
-            i = skip_blanks(line, i);
-            std::size_t w = i;
-            while (i < n && is_name_char(line[i]))
-                ++i;
-            if (i < n && line[i] == ':' && i > w && (class_of(line[w]) & name_begin))
-                st.label = {w, i - w};
-            else
-                i = w;
-        }
-        while (i < n && line[i] == ':') {
-            st.colon = true;
-            ++i;
-        }
-        i = skip_blanks(line, i);
-        std::size_t o = i;
-        while (i < n && (is_name_char(line[i]) || line[i] == '.'))
-            ++i;
-        st.op = {o, i - o};
-        // NAME EQU ..., NAME SET ..., NAME MACRO ...: the name is a label
-        if (!st.label.len && st.op.len) {
-            std::size_t d = skip_blanks(line, i);
-            if (d > i && defining_word(line, d)) {
-                st.label = st.op;
-                i = d;
-                while (i < n && is_name_char(line[i]))
-                    ++i;
-                st.op = {d, i - d};
-            }
-        }
-        st.code = st.label.len || st.op.len || st.colon;
+        i = statement_head(line, i, st);
         // the operand field, up to the comment or the next !
         unsigned operand = 0;
         while (i < n && !(class_of(line[i]) & stop)) {

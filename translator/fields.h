@@ -31,8 +31,6 @@ struct statement {
     field op;                        // the opcode field
     std::size_t first = 0, last = 0; // its names in line_fields::names
     bool code = false;               // it holds more than blanks before its comment
-
-    bool defines_symbol() const { return label.len && !colon && label.at != 0; }
 };
 
 struct line_fields {
@@ -42,6 +40,11 @@ struct line_fields {
     const operand_name *begin(const statement &st) const { return names.data() + st.first; }
     const operand_name *end(const statement &st) const { return names.data() + st.last; }
 };
+
+// The label and the opcode of the statement that begins at i of a line
+// (i is 0 or follows a !): fills in st from its begin to its op, and
+// returns where its operand field begins.
+std::size_t statement_head(std::string_view line, std::size_t i, statement &st);
 
 // Splits a line, its line end removed.  A comment line (; or * in the first
 // column) and an empty line have no statements.

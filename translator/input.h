@@ -42,10 +42,11 @@ struct kov_input {
     std::string rewritten;
     std::size_t rewritten_at = 0;
     line_fields fields;  // of the line the stage is on
-    // the register aliases defined so far: upper-case name -> register, and
-    // the first letters of their names
+    // the register aliases defined so far: upper-case name -> register; and
+    // where a look for their uses stops: the first letters of their names in
+    // either case, quotes, a comment, the line end
     std::unordered_map<std::string, std::string> aliases;
-    bool alias_letter[256] = {};
+    bool alias_stop[256] = {};
 
     // The counters: the source lines the stage has taken, and the lines it
     // has given the scanner (one for each statement).  Under -w, the lines
@@ -56,9 +57,9 @@ struct kov_input {
     // The warnings (-w): the output line being written, the output lines
     // done, and what is told, written in line order when the input ends.
     std::string out_line;
-    line_fields out_fields;
     std::size_t out_lines = 0, out_separated = 0;
     std::vector<warning> warnings;
+    std::deque<std::size_t> value_lines;  // source lines with an 8080 name in an operand
     bool told_lower_case = false;
 };
 extern kov_input input;

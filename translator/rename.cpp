@@ -1,31 +1,19 @@
 #include "rename.h"
 
-#include "input.h"
+#include "statements.h"
 #include "words.h"
 
-namespace {
-
-bool is_alias(std::string_view w)
+bool reserved_label(std::string_view line, const statement &st)
 {
-    return !input.aliases.empty() && input.alias_letter[static_cast<unsigned char>(upper(w[0]))] &&
-           input.aliases.count(upper(w));
+    return st.label.len && word_is(st.label.of(line), reserved);
 }
 
-} // namespace
-
-void reserved_symbols(std::string_view line, const line_fields &f, const statement &st,
-                      std::vector<field> &found)
+bool reserved_operand(std::string_view line, const statement &st, const operand_name &w, const word_info *name)
 {
-    if (st.label.len && word_is(st.label.of(line), reserved))
-        found.push_back(st.label);
-    const word_info *op = word_lookup(st.op.of(line));
-    for (const operand_name *w = f.begin(st); w != f.end(st); ++w) {
-        const word_info *name = word_lookup(w->of(line));
-        if (!name || !name->is(reserved))
-            continue;
-        if (name->is(pair_name) && op && op->names_register(w->operand))
-            continue;
-        if (!is_alias(w->of(line)))
-            found.push_back(*w);
-    }
+    if (!name || !name->is(reserved))
+        return false;
+    const word_info *op = name->is(pair_name) ? word_lookup(st.op.of(line)) : nullptr;
+    if (op && op->names_register(w.operand))
+        return false;
+    return !alias_of(w.of(line));
 }

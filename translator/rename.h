@@ -10,5 +10,10 @@
 
 #include "fields.h"
 
-void reserved_symbols(std::string_view line, const line_fields &f, const statement &st,
-                      std::vector<field> &found);
+struct word_info;
+
+// Whether the label of a statement is such a symbol.
+bool reserved_label(std::string_view line, const statement &st);
+// Whether an operand name of a statement is one; `name` is its row in the
+// table of words (null for none).
+bool reserved_operand(std::string_view line, const statement &st, const operand_name &w, const word_info *name);

@@ -12,9 +12,11 @@
 #include "warnings.h"
 #include "words.h"
 
+using std::string;
+using std::string_view;
+
 namespace {
 
-using std::string;
 using std::string_view;
 
 std::size_t skip_blanks(string_view line, std::size_t i)
@@ -35,15 +37,6 @@ bool same_word(string_view w, string_view upper_case)
 }
 
 // ---- register aliases: NAME EQU r ----
-
-// The register an alias name stands for; null for a name that is none.
-const string *alias_of(string_view name)
-{
-    if (input.aliases.empty() || !input.alias_letter[static_cast<unsigned char>(upper(name[0]))])
-        return nullptr;
-    auto a = input.aliases.find(upper(name));
-    return a == input.aliases.end() ? nullptr : &a->second;
-}
 
 // Whether a statement defines a register alias: a name as its label (a
 // colon or not), EQU, and a register or an alias as its whole operand
@@ -77,61 +70,89 @@ bool alias_definition(string_view line, const line_fields &f, const statement &s
 void define_alias(string_view name, const string &reg)
 {
     input.aliases[upper(name)] = reg;
-    input.alias_letter[static_cast<unsigned char>(upper(name[0]))] = true;
+    for (unsigned char c : {'\n', ';', '\'', '"'})
+        input.alias_stop[c] = true;
+    input.alias_stop[static_cast<unsigned char>(upper(name[0]))] = true;
+    input.alias_stop[static_cast<unsigned char>(upper(name[0]) - 'A' + 'a')] = true;
     if (options.warnings)
         note_alias(name, reg);
 }
 
-// Whether a line may use an alias: a name in its code, outside quotes,
-// whose first letter begins an alias and which is one.
-bool may_use_alias(string_view line)
+// The look at a line that decides whether it needs nothing of the stage.
+// The line is read up to its line end, a \n that stops every loop.
+
+// Whether the code of a line (from p on) may use an alias: a name outside
+// quotes that begins like one and is one.
+bool may_use_alias(const char *p)
 {
-    std::size_t i = 0, n = line.size();
-    while (i < n) {
-        char c = line[i];
-        unsigned char k = class_of(c);
-        if (k & quote) {
-            i = past_quote(line, i);
-        } else if (k & name_char) {
-            std::size_t w = i;
-            while (i < n && is_name_char(line[i]))
-                ++i;
-            if ((k & name_begin) && alias_of(line.substr(w, i - w)))
-                return true;
-        } else if (c == ';') {
+    const bool *stops = input.alias_stop;
+    for (const char *s = p;;) {
+        while (!stops[static_cast<unsigned char>(*s)])
+            ++s;
+        char c = *s;
+        if (c == '\n' || c == ';')
             return false;
+        if (c == '\'' || c == '"') {
+            do
+                ++s;
+            while (*s != c && *s != '\n');
+            if (*s == '\n')
+                return false;
+            ++s;
+        } else if (s > p && is_name_char(s[-1])) {
+            ++s;
         } else {
-            ++i;
+            const char *w = s;
+            while (is_name_char(*s))
+                ++s;
+            if (alias_of(string_view(w, static_cast<std::size_t>(s - w))))
+                return true;
         }
     }
-    return false;
 }
 
-// ---- the lines ----
-
-// Whether a line needs nothing of the stage: no !, no statement right after
-// a label's colon, no EQU as its second word, no alias (a look at its first
-// words; the fields decide).
-bool plain_line(string_view line)
+// Whether what follows an EQU may be a register or an alias alone: a name
+// that is one, then at most blanks and a comment.
+bool may_name_register(const char *s)
 {
-    std::size_t n = line.size();
-    if (n == 0 || line[0] == ';' || line[0] == '*')
-        return true;
-    if (std::memchr(line.data(), '!', n))
+    while (is_blank(*s))
+        ++s;
+    const char *w = s;
+    while (is_name_char(*s))
+        ++s;
+    string_view name(w, static_cast<std::size_t>(s - w));
+    while (is_blank(*s))
+        ++s;
+    if (name.empty() || (*s != ';' && *s != '\r' && *s != '\n'))
         return false;
-    std::size_t i = skip_blanks(line, 0);
-    while (i < n && is_name_char(line[i]))
-        ++i;
-    if (i < n && line[i] == ':') {
-        while (i < n && line[i] == ':')
-            ++i;
-        if (i < n && (class_of(line[i]) & name_begin))
+    return word_is(name, reg8080) || alias_of(name);
+}
+
+// Whether a line with no ! needs nothing of the stage: no statement right
+// after a label's colon, no EQU as its second word, no alias (the fields
+// decide the rest).
+bool plain_line(const char *p)
+{
+    if (*p == ';' || *p == '*')
+        return true;
+    const char *s = p;
+    while (is_blank(*s))
+        ++s;
+    while (is_name_char(*s))
+        ++s;
+    if (*s == ':') {
+        while (*s == ':')
+            ++s;
+        if (class_of(*s) & name_begin)
             return false;
     }
-    i = skip_blanks(line, i);
-    if (n - i >= 3 && same_word(line.substr(i, 3), "EQU") && (n - i == 3 || !is_name_char(line[i + 3])))
+    while (is_blank(*s))
+        ++s;
+    if ((s[0] | 0x20) == 'e' && (s[1] | 0x20) == 'q' && (s[2] | 0x20) == 'u' && !is_name_char(s[3]) &&
+        may_name_register(s + 3))
         return false;
-    return input.aliases.empty() || !may_use_alias(line);
+    // an alias is used after the first word (a label's, or the opcode)
+    return input.aliases.empty() || !may_use_alias(s);
 }
 
 // A change to a line: len characters at `at` become text.
@@ -141,6 +162,7 @@ struct edit {
 };
 std::vector<edit> edits;
 std::vector<field> symbols;
+std::vector<bool> alias;  // of each statement of the line: whether it defines an alias
 
 // The characters from..to of a line, with the edits in them made.
 void append_edited(string_view line, std::size_t from, std::size_t to, string &out)
@@ -157,7 +179,7 @@ void append_edited(string_view line, std::size_t from, std::size_t to, string &o
 
 // The statements of a line, one to a line, each with the line's own line
 // end; the ! of statements that are empty dropped.
-void write_statements(string_view line, string_view eol, const std::vector<bool> &alias)
+void write_statements(string_view line, string_view eol)
 {
     const auto &sts = input.fields.statements;
     string &out = input.rewritten;
@@ -186,7 +208,7 @@ void write_statements(string_view line, string_view eol, const std::vector<bool>
         std::size_t to = k == last ? line.size() : st.end;
         while (k != last && to > from && is_blank(line[to - 1]))
             --to;
-        if (alias[k])
+        if (k < alias.size() && alias[k])
             out += ';';
         else if (k != 0 && !st.label.len)
             out += '\t';
@@ -205,22 +227,20 @@ bool take_line(string_view line, string_view eol)
 {
     ++input.source_lines;
     const bool checked = options.warnings || options.rename;
-    if (!checked && plain_line(line)) {
-        ++input.scanner_lines;
-        return false;
-    }
     line_fields &f = input.fields;
     split_line(line, f);
     edits.clear();
     symbols.clear();
     bool changed = f.statements.size() > 1;
-    std::vector<bool> alias(f.statements.size());
+    bool values = false;  // an 8080 instruction name stands in an operand
+    alias.clear();
     static const char numbers[] = "01234567";
     for (std::size_t k = 0; k < f.statements.size(); ++k) {
         const statement &st = f.statements[k];
         string reg;
         if (alias_definition(line, f, st, reg)) {
             define_alias(st.label.of(line), reg);
+            alias.resize(f.statements.size());
             alias[k] = changed = true;
             continue;
         }
@@ -231,8 +251,8 @@ bool take_line(string_view line, string_view eol)
             edits.push_back({st.op.at, 0, "\t"});
             changed = true;
         }
-        const word_info *op = word_lookup(st.op.of(line));
-        for (const operand_name *w = f.begin(st); w != f.end(st); ++w) {
+        const word_info *op = input.aliases.empty() ? nullptr : word_lookup(st.op.of(line));
+        for (const operand_name *w = f.begin(st); !input.aliases.empty() && w != f.end(st); ++w) {
             const string *r = alias_of(w->of(line));
             if (!r)
                 continue;
@@ -241,11 +261,19 @@ bool take_line(string_view line, string_view eol)
             edits.push_back({w->at, w->len, names_register ? string_view(*r) : string_view(numbers + ri->value, 1)});
             changed = true;
         }
-        if (checked)
-            reserved_symbols(line, f, st, symbols);
+        if (!checked)
+            continue;
+        if (reserved_label(line, st))
+            symbols.push_back(st.label);
+        for (const operand_name *w = f.begin(st); w != f.end(st); ++w) {
+            const word_info *name = word_lookup(w->of(line));
+            if (reserved_operand(line, st, *w, name))
+                symbols.push_back(*w);
+            values |= name && name->is(i8080);
+        }
     }
     if (options.warnings)
-        warn_source_line(line, f, symbols);
+        warn_source_line(line, f, symbols, values);
     if (options.rename) {
         for (const field &s : symbols)
             edits.push_back({s.at + s.len, 0, "_"});
@@ -255,23 +283,87 @@ bool take_line(string_view line, string_view eol)
         ++input.scanner_lines;
         return false;
     }
-    write_statements(line, eol, alias);
+    write_statements(line, eol);
     return true;
 }
 
-// The whole lines of p[0..n): takes them one by one up to the first that
-// the stage writes anew.  Gives how many bytes before it pass as they are,
-// and returns how many it took (that line included; n when none is new).
+// Where a line may need the stage, for a look without -w and -r and while
+// no alias is defined: a !, a colon (a label's) or a q (EQU), in either
+// case.  Each is found by a search over the whole text, so that the lines
+// between them pass without a look of their own.
+class marks {
+    static constexpr char chars[] = {'!', ':', 'q', 'Q'};
+    const char *next[sizeof chars];
+    const char *end;
+
+    const char *find(const char *from, char c) const
+    {
+        return static_cast<const char *>(std::memchr(from, c, static_cast<std::size_t>(end - from)));
+    }
+
+public:
+    marks(const char *p, std::size_t n) : end(p + n)
+    {
+        for (std::size_t k = 0; k < sizeof chars; ++k)
+            next[k] = find(p, chars[k]);
+    }
+    // The first mark at or after from; null when there is none.
+    const char *first(const char *from)
+    {
+        const char *m = nullptr;
+        for (std::size_t k = 0; k < sizeof chars; ++k) {
+            if (next[k] && next[k] < from)
+                next[k] = find(from, chars[k]);
+            if (next[k] && (!m || next[k] < m))
+                m = next[k];
+        }
+        return m;
+    }
+    bool bang_before(const char *to) const { return next[0] && next[0] < to; }
+};
+
+// One whole line of p from `at` to `end`: whether the stage writes it anew.
+bool take_line_at(const char *p, std::size_t at, std::size_t end)
+{
+    std::size_t text = end;
+    if (text > at && p[text - 1] == '\n')
+        --text;
+    if (text > at && p[text - 1] == '\r')
+        --text;
+    return take_line(string_view(p + at, text - at), string_view(p + text, end - text));
+}
+
+// The whole lines of p[0..n): takes them up to the first that the stage
+// writes anew.  Gives how many bytes before it pass as they are, and
+// returns how many it took (that line included; n when none is new).
 std::size_t take_lines(const char *p, std::size_t n, std::size_t &passed)
 {
+    const bool look = !options.warnings && !options.rename;
     std::size_t at = 0;
+    if (look && input.aliases.empty()) {
+        marks m(p, n);
+        while (const char *mark = m.first(p + at)) {
+            std::size_t start = static_cast<std::size_t>(mark - p);
+            while (start > at && p[start - 1] != '\n')
+                --start;
+            const char *nl = static_cast<const char *>(std::memchr(mark, '\n', static_cast<std::size_t>(p + n - mark)));
+            std::size_t end = nl ? static_cast<std::size_t>(nl - p) + 1 : n;
+            if (!(nl && !m.bang_before(nl) && plain_line(p + start)) && take_line_at(p, start, end)) {
+                passed = start;
+                return end;
+            }
+            at = end;
+        }
+        passed = n;
+        return n;
+    }
+    const char *bang = look ? static_cast<const char *>(std::memchr(p, '!', n)) : nullptr;
     while (at < n) {
         const char *nl = static_cast<const char *>(std::memchr(p + at, '\n', n - at));
         std::size_t end = nl ? static_cast<std::size_t>(nl - p) + 1 : n;
-        std::size_t text = end - (nl ? 1 : 0);
-        if (text > at && p[text - 1] == '\r')
-            --text;
-        if (take_line(string_view(p + at, text - at), string_view(p + text, end - text))) {
+        if (bang && bang < p + at)
+            bang = static_cast<const char *>(std::memchr(p + at, '!', n - at));
+        if (!(look && nl && !(bang && bang < nl) && plain_line(p + at)) && take_line_at(p, at, end)) {
             passed = at;
             return end;
         }
@@ -297,6 +389,14 @@ std::size_t last_line_end(const char *p, std::size_t n)
 }
 
 } // namespace
+
+const string *alias_of(string_view name)
+{
+    if (input.aliases.empty() || !input.alias_stop[static_cast<unsigned char>(name[0])])
+        return nullptr;
+    auto a = input.aliases.find(upper(name));
+    return a == input.aliases.end() ? nullptr : &a->second;
+}
 
 std::size_t statements_input(FILE *in, char *buf, std::size_t max)
 {

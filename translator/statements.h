@@ -19,6 +19,12 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 // Fills buf with up to max bytes of statements; 0 at the end of the input.
 std::size_t statements_input(FILE *in, char *buf, std::size_t max);
+
+// The register that an alias name stands for (the aliases defined so far);
+// null for a name that is none.
+const std::string *alias_of(std::string_view name);

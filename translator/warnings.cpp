@@ -40,29 +40,48 @@ std::size_t source_line_of(std::size_t out_line)
 }
 
 // One output line: what kov left as 8080 or Z80.LIB, and instruction names
-// it left as values (where it cannot tell them from a statement's own).
+// it left as values (where it cannot tell them from a statement's own).  A
+// line of kov's output is one statement: no ! separates two.
 void check_output_line(string_view line, std::size_t at)
 {
     while (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
-    line_fields &f = input.out_fields;
-    split_line(line, f);
+    if (line.empty() || line[0] == ';' || line[0] == '*')
+        return;
+    statement st;
+    std::size_t i = statement_head(line, 0, st);
     std::vector<string> values;
-    for (const statement &st : f.statements) {
-        for (const operand_name *w = f.begin(st); w != f.end(st); ++w) {
-            if (w->len < 2 || w->len > 4)
-                continue;
-            const word_info *name = word_lookup(w->of(line));
-            if (name && name->is(i8080))
-                values.push_back(string(w->of(line)) + " (write " + hex_number(name->value) + ")");
-        }
-        string_view op = st.op.of(line);
-        if (!word_is(op, foreign))
+    auto &named = input.value_lines;
+    while (!named.empty() && named.front() < at)
+        named.pop_front();
+    if (named.empty() || named.front() != at)
+        i = line.size();
+    while (i < line.size() && !(class_of(line[i]) & stop)) {
+        unsigned char k = class_of(line[i]);
+        if (k & quote) {
+            i = past_quote(line, i);
             continue;
+        }
+        if (!(k & name_char)) {
+            ++i;
+            continue;
+        }
+        std::size_t w = i;
+        while (i < line.size() && is_name_char(line[i]))
+            ++i;
+        // an instruction name has two to four letters
+        if (!(k & name_begin) || i - w < 2 || i - w > 4)
+            continue;
+        const word_info *name = word_lookup(line.substr(w, i - w));
+        if (name && name->is(i8080))
+            values.push_back(string(line.substr(w, i - w)) + " (write " + hex_number(name->value) + ")");
+    }
+    string_view op = st.op.of(line);
+    if (word_is(op, foreign)) {
         if (!options.any_case && upper(op) != op) {
             if (!input.told_lower_case)
                 warn(at, warning_kind::lower_case, "lower-case mnemonics such as " + string(op) +
-                                     " are left as they are; -i translates them");
+                                                   " are left as they are; -i translates them");
             input.told_lower_case = true;
         } else {
             warn(at, warning_kind::untranslated, string(op) + " left untranslated: kov takes no statement of this form");
@@ -72,17 +91,18 @@ void check_output_line(string_view line, std::size_t at)
         warn(at, warning_kind::value, "8080 instruction name used as a value, which no Z80 assembler knows: " + joined(values));
 }
 
-void output_line_done()
+void output_line_done(string_view line)
 {
-    check_output_line(input.out_line, source_line_of(++input.out_lines));
-    input.out_line.clear();
+    check_output_line(line, source_line_of(++input.out_lines));
 }
 
 } // namespace
 
-void warn_source_line(string_view line, const line_fields &f, const std::vector<field> &symbols)
+void warn_source_line(string_view line, const line_fields &f, const std::vector<field> &symbols, bool values)
 {
     std::size_t at = input.source_lines;
+    if (values)
+        input.value_lines.push_back(at);
     if (!f.statements.empty()) {
         const statement &st = f.statements.front();
         string_view label = st.label.of(line);
@@ -118,12 +138,18 @@ void warnings_output(const char *text, std::size_t n)
     while (text < end) {
         const char *nl = static_cast<const char *>(std::memchr(text, '\n', static_cast<std::size_t>(end - text)));
         if (!nl) {
-            input.out_line.append(text, end);
+            input.out_line.append(text, static_cast<std::size_t>(end - text));
             return;
         }
-        input.out_line.append(text, nl);
+        string_view line(text, static_cast<std::size_t>(nl - text));
+        if (input.out_line.empty()) {
+            output_line_done(line);
+        } else {
+            input.out_line.append(line);
+            output_line_done(input.out_line);
+            input.out_line.clear();
+        }
         text = nl + 1;
-        output_line_done();
     }
 }
 
@@ -132,7 +158,7 @@ void warnings_end()
     if (!options.warnings)
         return;
     if (!input.out_line.empty())
-        output_line_done();
+        output_line_done(input.out_line);
     std::stable_sort(input.warnings.begin(), input.warnings.end(), [](const warning &a, const warning &b) {
         return a.line != b.line ? a.line < b.line : a.what < b.what;
     });

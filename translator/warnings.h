@@ -12,9 +12,12 @@
 
 #include "fields.h"
 
-// A source line (its line end removed) and the symbols in it that are
-// spelled like Z80 reserved words.
-void warn_source_line(std::string_view line, const line_fields &f, const std::vector<field> &symbols);
+// A source line (its line end removed), the symbols in it that are
+// spelled like Z80 reserved words, and whether an 8080 instruction name
+// stands in an operand (kov's output of the line is then looked at for
+// names left as values; the scanner writes no such name of its own).
+void warn_source_line(std::string_view line, const line_fields &f, const std::vector<field> &symbols,
+                      bool values);
 // A register alias: what kov writes for it.
 void note_alias(std::string_view name, const std::string &reg);
 // Output as it is written, and the end of the input.

@@ -26,12 +26,22 @@ std::uint64_t key_of(std::string_view w)
 constexpr std::size_t slots = 1024;  // a power of two, above twice the rows
 std::size_t slot_of(std::uint64_t k) { return static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> 54); }
 
+// The first two characters of a word, in upper case, as a place in the
+// table of the beginnings that some row has (the second is 0 for a word of
+// one character): most names of a program are rejected there.
+std::size_t beginning(std::string_view w)
+{
+    return (static_cast<std::size_t>(upper(w[0])) & 63) << 6 | (w.size() > 1 ? upper(w[1]) & 63 : 0);
+}
+
 struct index {
     std::uint64_t keys[slots] = {};
     const word_info *row[slots] = {};
+    bool begins[64 * 64] = {};
     index()
     {
         for (const word_info &r : rows) {
+            begins[beginning(r.name)] = true;
             std::uint64_t k = key_of(r.name);
             std::size_t s = slot_of(k);
             while (keys[s])
@@ -55,8 +65,9 @@ constexpr std::array<unsigned char, 256> make_classes()
             of[static_cast<unsigned char>(*chars)] = k;
     };
     set(" \t", blank);
-    set("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_?@", name_char | name_begin);
-    set("0123456789$", name_char);
+    set("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_?@", name_char | name_begin | opcode_char);
+    set("0123456789$", name_char | opcode_char);
+    set(".", opcode_char);
     set(";!", stop);
     set("'\"", quote);
     return of;
@@ -68,6 +79,8 @@ const std::array<unsigned char, 256> char_class = make_classes();
 
 const word_info *word_lookup(std::string_view word)
 {
+    if (word.empty() || !table.begins[beginning(word)])
+        return nullptr;
     std::uint64_t k = key_of(word);
     if (!k)
         return nullptr;
