@@ -2,6 +2,8 @@
 // text, the ! statement separator, * comment lines and the MACLIB line.
 #include "harness.h"
 
+#include <unistd.h>
+
 int main(int argc, char **argv)
 {
     if (argc < 2)
@@ -112,6 +114,47 @@ int main(int argc, char **argv)
         {"a comment after it", "\tNOP !;c\n\tNOP! ; c\n", "\tNOP ;c\n\tNOP ; c\n"},
         {"at the end of the input", "\tNOP!", "\tNOP"},
     });
+
+    // the free format of the CP/M assemblers: a label that ends in a colon
+    // in any column, the statement right after it, and every form after a
+    // ! read as at a line start; -w tells nothing of them and changes
+    // nothing of the output
+    std::vector<golden> free_format = {
+        {"EQU after a !", "\tNOP ! cnt equ 5\n", "\tNOP\ncnt equ 5\n"},
+        {"SET after a !", "\tNOP ! x SET 1\n", "\tNOP\nx\tDEFL\t1\n"},
+        {"label after a !, CRLF, three statements", "\tPUSH\tH ! LBL: POP D!cnt EQU 3\r\n",
+         "\tPUSH\tHL\r\nLBL:\tPOP\tDE\r\ncnt EQU 3\r\n"},
+        {"statement right after an indented label", "\tLBL:CALL X\n", "\tLBL:\tCALL\tX\n"},
+        {"indented label and a blank", "\tLB2: CALL X\n", "\tLB2:\tCALL\tX\n"},
+        {"indented label named like a mnemonic", "\tCMA:\tMOV A,M\n  M:\tRAL\n",
+         "\tCMA:\tLD\tA,(HL)\t\n  M:\tRLA\n"},
+        {"indented label alone", "\tDONE:\n\tXCHG\n", "\tDONE:\n\tEX\tDE,HL\n"},
+        {"empty statements", "\tNOP!!NOP\n\tNOP ! ! XCHG\n", "\tNOP\n\tNOP\n\tNOP\n\tEX\tDE,HL\n"},
+        {"a line of ! alone", "\t!!\n", "\t\n"},
+        {"MACLIB after a !", "\tNOP ! MACLIB Z80\n", "\tNOP\n;\tMACLIB Z80\n"},
+        {"MACLIB after an indented label", "\tLBL:MACLIB Z80\n", ";\tLBL:MACLIB Z80\n"},
+    };
+    check(free_format);
+    // (-w tells that this NOP is taken as a label)
+    check({{"empty statement after a first-column word", "NOP!!NOP\n", "NOP\n\tNOP\n"}});
+    check_table(kov, free_format, {"-w"});
+    check_table(kov, {{"indented label, -i", "\tseek2:\tpop h\n", "\tseek2:\tPOP\tHL\n"}}, {"-iw"});
+
+    // aliases in any column and after a !: -w notes each, and the output
+    // stays as without it
+    std::vector<golden> free_aliases = {
+        {"alias after a !", "\tNOP ! rh equ b\n\tPUSH rh\n", "\tNOP\n;rh equ b\n\tPUSH\tBC\n"},
+        {"alias used after a ! of its line", "rh equ d ! PUSH rh\n", ";rh equ d\n\tPUSH\tDE\n"},
+        {"indented alias", "\trh\tequ b\n\tmov a,rh\n", ";\trh\tequ b\n\tLD\ta,B\n"},
+        {"indented alias with a colon", "\trl: equ c\n\tinr rl\n\tmvi a,rl\n",
+         ";\trl: equ c\n\tINC\tC\n\tLD\ta,1\n"},
+    };
+    check_table(kov, free_aliases, {"-i"});
+    for (const golden &row : free_aliases) {
+        std::string path = temp_file(row.in);
+        expect_eq(std::string(row.name) + " [-iw]", run(kov, {"-iw", path}).out, row.out);
+        unlink(path.c_str());
+    }
 
     // a * in the first column begins a comment line
     check({

@@ -19,6 +19,8 @@
 // only: these sources use directives of their own assembler too).  --dri
 // is a fixture with bytes in the CP/M assemblers' own forms (register
 // aliases, PUSH A, instruction names as values), translated with kov -i;
+// --free is one more such fixture, in their free format (labels with a
+// colon in any column, aliases in any column, every form after a !).
 // --dricorpus is a folder of real programs in that dialect: nothing of it
 // may be left (an 8080 mnemonic, an alias line, PUSH A, a name as a value).
 // The value kov gives each 8080 instruction name is checked against the
@@ -40,7 +42,7 @@ function parseArgs(argv) {
         if (!opt[need]) throw new Error(`--${need} is missing`);
     // the tools run in each file's own folder: paths are made absolute
     const abs = (p) => (p && p.includes('/') ? path.resolve(p) : p);
-    for (const key of ['kov', 'asm80', 'pasmo', 'work', 'lib', 'forms', 'dri', 'corpus', 'z80lib', 'dricorpus']) opt[key] = abs(opt[key]);
+    for (const key of ['kov', 'asm80', 'pasmo', 'work', 'lib', 'forms', 'dri', 'free', 'corpus', 'z80lib', 'dricorpus']) opt[key] = abs(opt[key]);
     opt.sources = opt.sources.map((p) => path.resolve(p));
     return opt;
 }
@@ -307,13 +309,15 @@ function reportDriSources(opt, tally) {
         fs.writeFileSync(path.join(dir, 'z80.asm'), lines.join('\n'), 'latin1');
         const found = [];
         lines.forEach((l, i) => {
-            const code = l.replace(/'[^'\n]*'?|"[^"\n]*"?/g, "''").split(';')[0];
+            // a label that ends in a colon may stand in any column
+            const code = l.replace(/'[^'\n]*'?|"[^"\n]*"?/g, "''").split(';')[0]
+                .replace(/^[ \t]+[A-Za-z_?@][\w$?@]*:+/, 'L:');
             const field = /^[^\s;]*[ \t]+([A-Za-z0-9]+)(?![^\s;])/.exec(code);
             const op = field ? field[1] : '';
             const operands = field ? code.slice(field[0].length) : '';
             let kind = null;
             if (untranslated.test(op)) kind = 'mnemonic';
-            else if (/^[A-Za-z_?@][\w$?@]*:?[ \t]+EQU[ \t]+(A|B|C|D|E|H|L|M|SP|PSW)[ \t]*$/i.test(code)) kind = 'alias';
+            else if (/^[ \t]*[A-Za-z_?@][\w$?@]*:?[ \t]+EQU[ \t]+(A|B|C|D|E|H|L|M|SP|PSW)[ \t]*$/i.test(code)) kind = 'alias';
             else if (/^(PUSH|POP)$/i.test(op) && /^[ \t]+A[ \t]*$/i.test(operands)) kind = 'push a';
             else if (i8080Names.test(operands)) kind = 'value';
             if (kind) { left[kind]++; found.push(`z80.asm:${i + 1}: ${l.trim()} (${kind})`); }
@@ -351,6 +355,7 @@ function main() {
     if (opt.lib) compareFixture(opt, opt.lib, tally, 'z80lib', []);
     if (opt.forms) compareFixture(opt, opt.forms, tally, 'cpmforms', ['-i']);
     if (opt.dri) compareFixture(opt, opt.dri, tally, 'driforms', ['-i']);
+    if (opt.free) compareFixture(opt, opt.free, tally, 'drifree', ['-i']);
     checkInstructionValues(opt, tally);
     if (opt.z80lib) reportLibrarySources(opt, tally);
     if (opt.dricorpus) reportDriSources(opt, tally);
