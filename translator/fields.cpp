@@ -42,27 +42,29 @@ std::size_t statement_head(std::string_view line, std::size_t i, statement &st)
 {
     const std::size_t n = line.size();
     st.begin = i;
+    std::size_t o;
     if (i == 0 && n && !is_blank(line[0])) {
         // the first column: a label, whatever it is made of
-        while (i < n && !is_blank(line[i]) && line[i] != ':' && line[i] != ';' && line[i] != '!')
+        while (i < n && !(class_of(line[i]) & label_end))
             ++i;
         st.label = {0, i};
+        o = i;
     } else {
+        // a name and a colon are a label; else the name begins the opcode
         i = skip_blanks(line, i);
-        std::size_t w = i;
+        o = i;
         while (i < n && is_name_char(line[i]))
             ++i;
-        if (i < n && line[i] == ':' && i > w && (class_of(line[w]) & name_begin))
-            st.label = {w, i - w};
-        else
-            i = w;
+        if (i < n && line[i] == ':' && i > o && (class_of(line[o]) & name_begin))
+            st.label = {o, i - o};
     }
-    while (i < n && line[i] == ':') {
-        st.colon = true;
-        ++i;
+    if (st.label.len) {
+        while (i < n && line[i] == ':') {
+            st.colon = true;
+            ++i;
+        }
+        i = o = skip_blanks(line, i);
     }
-    i = skip_blanks(line, i);
-    std::size_t o = i;
     while (i < n && (class_of(line[i]) & opcode_char))
         ++i;
     st.op = {o, i - o};

@@ -64,11 +64,12 @@ constexpr std::array<unsigned char, 256> make_classes()
         for (; *chars; ++chars)
             of[static_cast<unsigned char>(*chars)] = k;
     };
-    set(" \t", blank);
+    set(" \t", blank | label_end);
     set("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_?@", name_char | name_begin | opcode_char);
     set("0123456789$", name_char | opcode_char);
     set(".", opcode_char);
-    set(";!", stop);
+    set(";!", stop | label_end);
+    set(":", label_end);
     set("'\"", quote);
     return of;
 }

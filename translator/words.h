@@ -338,8 +338,11 @@ inline std::size_t past_quote(std::string_view text, std::size_t i)
 }
 
 // The classes of the characters of a source, one table lookup each.
-// (an opcode is made of name characters and dots: .Z80)
-enum : unsigned char { blank = 1, name_char = 2, name_begin = 4, stop = 8, quote = 16, opcode_char = 32 };
+// (an opcode is made of name characters and dots: .Z80; a label in the
+// first column ends at a blank, a colon, a semicolon or a !)
+enum : unsigned char {
+    blank = 1, name_char = 2, name_begin = 4, stop = 8, quote = 16, opcode_char = 32, label_end = 64
+};
 extern const std::array<unsigned char, 256> char_class;
 inline unsigned char class_of(char c) { return char_class[static_cast<unsigned char>(c)]; }
 inline bool is_blank(char c) { return class_of(c) & blank; }
