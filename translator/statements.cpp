@@ -247,7 +247,7 @@ bool take_line(string_view line, string_view eol)
         // a statement right after a label's colon: a tab before it (a
         // MACLIB line is written whole as a comment, and keeps its bytes)
         if (st.colon && st.op.len && st.op.at > 0 && line[st.op.at - 1] == ':' &&
-            !same_word(st.op.of(line), "MACLIB")) {
+            (class_of(line[st.op.at]) & name_begin) && !same_word(st.op.of(line), "MACLIB")) {
             edits.push_back({st.op.at, 0, "\t"});
             changed = true;
         }
