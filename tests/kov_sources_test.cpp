@@ -128,6 +128,8 @@ int main(int argc, char **argv)
         {"indented label and a blank", "\tLB2: CALL X\n", "\tLB2:\tCALL\tX\n"},
         {"indented label named like a mnemonic", "\tCMA:\tMOV A,M\n  M:\tRAL\n",
          "\tCMA:\tLD\tA,(HL)\t\n  M:\tRLA\n"},
+        {"a label of any characters in the first column", "L.1:MOV A,B\n", "L.1:\tLD\tA,B\n"},
+        {"no tab after a colon before a number", "\tX:3 12\n", "\tX:3 12\n"},
         {"indented label alone", "\tDONE:\n\tXCHG\n", "\tDONE:\n\tEX\tDE,HL\n"},
         {"empty statements", "\tNOP!!NOP\n\tNOP ! ! XCHG\n", "\tNOP\n\tNOP\n\tNOP\n\tEX\tDE,HL\n"},
         {"a line of ! alone", "\t!!\n", "\t\n"},

@@ -136,10 +136,16 @@ bool plain_line(const char *p)
     if (*p == ';' || *p == '*')
         return true;
     const char *s = p;
-    while (is_blank(*s))
-        ++s;
-    while (is_name_char(*s))
-        ++s;
+    if (is_blank(*s)) {
+        while (is_blank(*s))
+            ++s;
+        while (is_name_char(*s))
+            ++s;
+    } else {
+        // a label in the first column, whatever it is made of
+        while (!(class_of(*s) & label_end) && *s != '\r' && *s != '\n')
+            ++s;
+    }
     if (*s == ':') {
         while (*s == ':')
             ++s;
