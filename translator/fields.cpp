@@ -97,23 +97,28 @@ void split_line(std::string_view line, line_fields &f)
         i = statement_head(line, i, st);
         // the operand field, up to the comment or the next !
         unsigned operand = 0;
-        while (i < n && !(class_of(line[i]) & stop)) {
+        while (i < n) {
             unsigned char k = class_of(line[i]);
-            if (k & quote) {
-                i = past_quote(line, i);
+            if (k & (stop | quote | name_char)) {
+                if (k & stop)
+                    break;
                 st.code = true;
-            } else if (k & name_char) {
-                std::size_t w = i;
+                if (k & quote) {
+                    i = past_quote(line, i);
+                    continue;
+                }
+                std::size_t w = i++;
                 while (i < n && is_name_char(line[i]))
                     ++i;
                 if (k & name_begin)
                     f.names.push_back({{w, i - w}, operand});
-                st.code = true;
-            } else {
-                operand += line[i] == ',';
-                st.code |= !(k & blank);
-                ++i;
+                continue;
             }
+            if (line[i] == ',')
+                ++operand;
+            else if (!(k & blank))
+                st.code = true;
+            ++i;
         }
         st.code_end = i;
         st.last = f.names.size();

@@ -26,14 +26,6 @@ std::uint64_t key_of(std::string_view w)
 constexpr std::size_t slots = 1024;  // a power of two, above twice the rows
 std::size_t slot_of(std::uint64_t k) { return static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> 54); }
 
-// The first two characters of a word, in upper case, as a place in the
-// table of the beginnings that some row has (the second is 0 for a word of
-// one character): most names of a program are rejected there.
-std::size_t beginning(std::string_view w)
-{
-    return (static_cast<std::size_t>(upper(w[0])) & 63) << 6 | (w.size() > 1 ? upper(w[1]) & 63 : 0);
-}
-
 struct index {
     std::uint64_t keys[slots] = {};
     const word_info *row[slots] = {};
@@ -41,7 +33,7 @@ struct index {
     index()
     {
         for (const word_info &r : rows) {
-            begins[beginning(r.name)] = true;
+            begins[word_beginning(r.name)] = true;
             std::uint64_t k = key_of(r.name);
             std::size_t s = slot_of(k);
             while (keys[s])
@@ -78,10 +70,10 @@ constexpr std::array<unsigned char, 256> make_classes()
 
 const std::array<unsigned char, 256> char_class = make_classes();
 
-const word_info *word_lookup(std::string_view word)
+const bool (&word_beginnings)[64 * 64] = table.begins;
+
+const word_info *word_row(std::string_view word)
 {
-    if (word.empty() || !table.begins[beginning(word)])
-        return nullptr;
     std::uint64_t k = key_of(word);
     if (!k)
         return nullptr;

@@ -304,6 +304,9 @@ enum word_kind : unsigned { i8080 = 1, foreign = 2, reserved = 4, pair_name = 8,
     X(Z,      reserved,                    0,    0)
 // clang-format on
 
+inline char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
+std::string upper(std::string_view s);
+
 struct word_info {
     std::string_view name;
     unsigned kinds;
@@ -314,16 +317,25 @@ struct word_info {
     bool names_register(unsigned operand) const { return operand < 8 && (registers >> operand & 1); }
 };
 
-// The row of a word, in any case; null for a word that is in no row.
-const word_info *word_lookup(std::string_view word);
+// The row of a word, in any case; null for a word that is in no row.  Most
+// names of a program begin with two characters that no row begins with,
+// and are told so at once.
+extern const bool (&word_beginnings)[64 * 64];
+inline std::size_t word_beginning(std::string_view w)
+{
+    return (static_cast<std::size_t>(upper(w[0])) & 63) << 6 | (w.size() > 1 ? upper(w[1]) & 63 : 0);
+}
+const word_info *word_row(std::string_view word);
+inline const word_info *word_lookup(std::string_view word)
+{
+    return word.empty() || !word_beginnings[word_beginning(word)] ? nullptr : word_row(word);
+}
 inline bool word_is(std::string_view word, unsigned kind)
 {
     const word_info *w = word_lookup(word);
     return w && w->is(kind);
 }
 
-inline char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
-std::string upper(std::string_view s);
 
 // A number as a Z80 assembler reads it: hexadecimal, a leading digit, an H
 // ("0C3H", "38H").
