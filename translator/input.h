@@ -49,17 +49,26 @@ struct kov_input {
     bool alias_stop[256] = {};
 
     // The counters: the source lines the stage has taken, and the lines it
-    // has given the scanner (one for each statement).  Under -w, the lines
-    // that a ! made: the scanner's line and the source line it stands in.
+    // has given the scanner (one for each statement), which are the lines
+    // of the output.
     std::size_t source_lines = 0, scanner_lines = 0;
-    std::deque<std::pair<std::size_t, std::size_t>> separated;
 
-    // The warnings (-w): the output line being written, the output lines
-    // done, and what is told, written in line order when the input ends.
+    // The warnings (-w): the output lines to look at (the scanner's line,
+    // the source line, the statement's opcode when it is foreign, and
+    // whether to look for values), the output lines done and the one being
+    // written when it is looked at, and what is told, written in line order
+    // when the input ends.
+    struct output_look {
+        std::size_t line, source;
+        char op[7];  // no foreign name is longer (PUSHIX)
+        unsigned char op_len;
+        bool values;
+    };
+    std::vector<output_look> looks;
+    std::size_t looks_at = 0;  // the first not yet met
+    std::size_t out_lines = 0;
     std::string out_line;
-    std::size_t out_lines = 0, out_separated = 0;
     std::vector<warning> warnings;
-    std::deque<std::size_t> value_lines;  // source lines with an 8080 name in an operand
     bool told_lower_case = false;
 };
 extern kov_input input;

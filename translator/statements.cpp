@@ -169,6 +169,23 @@ struct edit {
 std::vector<edit> edits;
 std::vector<field> symbols;
 std::vector<bool> alias;  // of each statement of the line: whether it defines an alias
+// under -w, of each statement: whether its opcode is foreign, whether an
+// 8080 instruction name stands in its operands (kov's output of it is
+// then looked at)
+struct wanted {
+    std::size_t statement;
+    bool foreign_op, values;
+};
+std::vector<wanted> looks;
+
+// The statement k of the line, given the scanner as its line `at`.
+void given(string_view line, std::size_t k, std::size_t at)
+{
+    for (const wanted &w : looks)
+        if (w.statement == k)
+            look_at_output(at, input.source_lines, w.foreign_op ? input.fields.statements[k].op.of(line) : "",
+                           w.values);
+}
 
 // The characters from..to of a line, with the edits in them made.
 void append_edited(string_view line, std::size_t from, std::size_t to, string &out)
@@ -205,7 +222,6 @@ void write_statements(string_view line, string_view eol)
         ++input.scanner_lines;
         return;
     }
-    bool first = true;
     for (std::size_t k = 0; k <= last; ++k) {
         const statement &st = sts[k];
         if (!st.code)
@@ -220,10 +236,7 @@ void write_statements(string_view line, string_view eol)
             out += '\t';
         append_edited(line, from, to, out);
         out.append(eol);
-        ++input.scanner_lines;
-        if (!first && options.warnings)
-            input.separated.emplace_back(input.scanner_lines, input.source_lines);
-        first = false;
+        given(line, k, ++input.scanner_lines);
     }
 }
 
@@ -238,8 +251,8 @@ bool take_line(string_view line, string_view eol)
     edits.clear();
     symbols.clear();
     bool changed = f.statements.size() > 1;
-    bool values = false;  // an 8080 instruction name stands in an operand
     alias.clear();
+    looks.clear();
     static const char numbers[] = "01234567";
     for (std::size_t k = 0; k < f.statements.size(); ++k) {
         const statement &st = f.statements[k];
@@ -271,22 +284,26 @@ bool take_line(string_view line, string_view eol)
             continue;
         if (reserved_label(line, st))
             symbols.push_back(st.label);
+        wanted look{k, false, false};
         for (const operand_name *w = f.begin(st); w != f.end(st); ++w) {
             const word_info *name = word_lookup(w->of(line));
             if (reserved_operand(line, st, *w, name))
                 symbols.push_back(*w);
-            values |= name && name->is(i8080);
+            look.values |= name && name->is(i8080);
         }
+        look.foreign_op = options.warnings && word_is(st.op.of(line), foreign);
+        if (look.foreign_op || (options.warnings && look.values))
+            looks.push_back(look);
     }
     if (options.warnings)
-        warn_source_line(line, f, symbols, values);
+        warn_source_line(line, f, symbols);
     if (options.rename) {
         for (const field &s : symbols)
             edits.push_back({s.at + s.len, 0, "_"});
         changed |= !symbols.empty();
     }
     if (!changed) {
-        ++input.scanner_lines;
+        given(line, 0, ++input.scanner_lines);
         return false;
     }
     write_statements(line, eol);

@@ -25,38 +25,25 @@ template <class List> string joined(const List &names, const char *suffix = "")
     return r;
 }
 
-// The source line that an output line stands for: a line that a ! made
-// stands in the line of its statement.
-std::size_t source_line_of(std::size_t out_line)
-{
-    auto &sep = input.separated;
-    if (!sep.empty() && sep.front().first == out_line) {
-        std::size_t line = sep.front().second;
-        sep.pop_front();
-        ++input.out_separated;
-        return line;
-    }
-    return out_line - input.out_separated;
-}
-
-// One output line: what kov left as 8080 or Z80.LIB, and instruction names
-// it left as values (where it cannot tell them from a statement's own).  A
-// line of kov's output is one statement: no ! separates two.
-void check_output_line(string_view line, std::size_t at)
+// One output line that a look asks for: what kov left as 8080 or Z80.LIB,
+// and instruction names it left as values (where it cannot tell them from
+// a statement's own).  A line of kov's output is one statement: no !
+// separates two.  The scanner writes no foreign name of its own, so the
+// statement's opcode is left only if the line holds it as it was written.
+void check_output_line(string_view line, const kov_input::output_look &look)
 {
     while (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
+    bool op_left = look.op_len && line.find(string_view(look.op, look.op_len)) != string_view::npos;
+    if (!op_left && !look.values)
+        return;
     if (line.empty() || line[0] == ';' || line[0] == '*')
         return;
+    const std::size_t at = look.source;
     statement st;
     std::size_t i = statement_head(line, 0, st);
     std::vector<string> values;
-    auto &named = input.value_lines;
-    while (!named.empty() && named.front() < at)
-        named.pop_front();
-    if (named.empty() || named.front() != at)
-        i = line.size();
-    while (i < line.size() && !(class_of(line[i]) & stop)) {
+    while (look.values && i < line.size() && !(class_of(line[i]) & stop)) {
         unsigned char k = class_of(line[i]);
         if (k & quote) {
             i = past_quote(line, i);
@@ -77,7 +64,7 @@ void check_output_line(string_view line, std::size_t at)
             values.push_back(string(line.substr(w, i - w)) + " (write " + hex_number(name->value) + ")");
     }
     string_view op = st.op.of(line);
-    if (word_is(op, foreign)) {
+    if (op_left && word_is(op, foreign)) {
         if (!options.any_case && upper(op) != op) {
             if (!input.told_lower_case)
                 warn(at, warning_kind::lower_case, "lower-case mnemonics such as " + string(op) +
@@ -91,18 +78,48 @@ void check_output_line(string_view line, std::size_t at)
         warn(at, warning_kind::value, "8080 instruction name used as a value, which no Z80 assembler knows: " + joined(values));
 }
 
+// The output line just ended (or the last one, without a line end).
+// The look that the output line being written asks for; null for none.
+const kov_input::output_look *look_for(std::size_t out_line)
+{
+    auto &looks = input.looks;
+    if (input.looks_at == looks.size())
+        return nullptr;
+    const kov_input::output_look &l = looks[input.looks_at];
+    return l.line == out_line ? &l : nullptr;
+}
+
+// The output line just ended (or the last one, without a line end).
 void output_line_done(string_view line)
 {
-    check_output_line(line, source_line_of(++input.out_lines));
+    if (const kov_input::output_look *l = look_for(input.out_lines)) {
+        check_output_line(line, *l);
+        if (++input.looks_at == input.looks.size()) {
+            input.looks.clear();
+            input.looks_at = 0;
+        }
+    }
 }
 
 } // namespace
 
-void warn_source_line(string_view line, const line_fields &f, const std::vector<field> &symbols, bool values)
+void look_at_output(std::size_t out_line, std::size_t source_line, string_view op, bool values)
+{
+    auto &looks = input.looks;
+    // what is met goes when it is half of what is kept
+    if (input.looks_at > 1024 && input.looks_at * 2 > looks.size()) {
+        looks.erase(looks.begin(), looks.begin() + static_cast<std::ptrdiff_t>(input.looks_at));
+        input.looks_at = 0;
+    }
+    kov_input::output_look l{out_line, source_line, {}, 0, values};
+    l.op_len = static_cast<unsigned char>(std::min(op.size(), sizeof l.op));
+    std::memcpy(l.op, op.data(), l.op_len);
+    looks.push_back(l);
+}
+
+void warn_source_line(string_view line, const line_fields &f, const std::vector<field> &symbols)
 {
     std::size_t at = input.source_lines;
-    if (values)
-        input.value_lines.push_back(at);
     if (!f.statements.empty()) {
         const statement &st = f.statements.front();
         string_view label = st.label.of(line);
@@ -137,17 +154,23 @@ void warnings_output(const char *text, std::size_t n)
     const char *end = text + n;
     while (text < end) {
         const char *nl = static_cast<const char *>(std::memchr(text, '\n', static_cast<std::size_t>(end - text)));
+        // the line being written: kept only when it is looked at
+        bool looked = look_for(input.out_lines + 1) != nullptr;
         if (!nl) {
-            input.out_line.append(text, static_cast<std::size_t>(end - text));
+            if (looked)
+                input.out_line.append(text, static_cast<std::size_t>(end - text));
             return;
         }
-        string_view line(text, static_cast<std::size_t>(nl - text));
-        if (input.out_line.empty()) {
-            output_line_done(line);
-        } else {
-            input.out_line.append(line);
-            output_line_done(input.out_line);
-            input.out_line.clear();
+        ++input.out_lines;
+        if (looked) {
+            string_view line(text, static_cast<std::size_t>(nl - text));
+            if (input.out_line.empty()) {
+                output_line_done(line);
+            } else {
+                input.out_line.append(line);
+                output_line_done(input.out_line);
+                input.out_line.clear();
+            }
         }
         text = nl + 1;
     }
@@ -157,8 +180,10 @@ void warnings_end()
 {
     if (!options.warnings)
         return;
-    if (!input.out_line.empty())
+    if (!input.out_line.empty()) {
+        ++input.out_lines;
         output_line_done(input.out_line);
+    }
     std::stable_sort(input.warnings.begin(), input.warnings.end(), [](const warning &a, const warning &b) {
         return a.line != b.line ? a.line < b.line : a.what < b.what;
     });

@@ -30,10 +30,13 @@ struct index {
     std::uint64_t keys[slots] = {};
     const word_info *row[slots] = {};
     bool begins[64 * 64] = {};
+    const word_info *shorts[64 * 64] = {};
     index()
     {
         for (const word_info &r : rows) {
             begins[word_beginning(r.name)] = true;
+            if (r.name.size() <= 2)
+                shorts[word_beginning(r.name)] = &r;
             std::uint64_t k = key_of(r.name);
             std::size_t s = slot_of(k);
             while (keys[s])
@@ -71,6 +74,7 @@ constexpr std::array<unsigned char, 256> make_classes()
 const std::array<unsigned char, 256> char_class = make_classes();
 
 const bool (&word_beginnings)[64 * 64] = table.begins;
+const word_info *const (&short_words)[64 * 64] = table.shorts;
 
 const word_info *word_row(std::string_view word)
 {

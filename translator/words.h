@@ -317,10 +317,12 @@ struct word_info {
     bool names_register(unsigned operand) const { return operand < 8 && (registers >> operand & 1); }
 };
 
-// The row of a word, in any case; null for a word that is in no row.  Most
-// names of a program begin with two characters that no row begins with,
-// and are told so at once.
+// The row of a word, in any case; null for a word that is in no row.  A
+// word of one or two characters (a register, a pair, a condition) is found
+// by its characters at once; most longer names of a program begin with two
+// characters that no row begins with, and are told so at once too.
 extern const bool (&word_beginnings)[64 * 64];
+extern const word_info *const (&short_words)[64 * 64];
 inline std::size_t word_beginning(std::string_view w)
 {
     return (static_cast<std::size_t>(upper(w[0])) & 63) << 6 | (w.size() > 1 ? upper(w[1]) & 63 : 0);
@@ -328,7 +330,16 @@ inline std::size_t word_beginning(std::string_view w)
 const word_info *word_row(std::string_view word);
 inline const word_info *word_lookup(std::string_view word)
 {
-    return word.empty() || !word_beginnings[word_beginning(word)] ? nullptr : word_row(word);
+    if (word.empty())
+        return nullptr;
+    std::size_t b = word_beginning(word);
+    if (word.size() > 2)
+        return word_beginnings[b] ? word_row(word) : nullptr;
+    const word_info *w = short_words[b];
+    return w && w->name.size() == word.size() && w->name[0] == upper(word[0]) &&
+                   (word.size() == 1 || w->name[1] == upper(word[1]))
+               ? w
+               : nullptr;
 }
 inline bool word_is(std::string_view word, unsigned kind)
 {
