@@ -3,11 +3,6 @@
 #include "statements.h"
 #include "words.h"
 
-bool reserved_label(std::string_view line, const statement &st)
-{
-    return st.label.len && word_is(st.label.of(line), reserved);
-}
-
 bool reserved_operand(std::string_view line, const statement &st, const operand_name &w, const word_info *name)
 {
     if (!name || !name->is(reserved))

@@ -169,22 +169,19 @@ struct edit {
 std::vector<edit> edits;
 std::vector<field> symbols;
 std::vector<bool> alias;  // of each statement of the line: whether it defines an alias
-// under -w, of each statement: whether its opcode is foreign, whether an
-// 8080 instruction name stands in its operands (kov's output of it is
-// then looked at)
-struct wanted {
-    std::size_t statement;
-    bool foreign_op, values;
-};
-std::vector<wanted> looks;
+// Under -w, the looks at kov's output that this line asks for are the last
+// of input.looks, from this one on; until the line's statements are given
+// their lines, each holds its statement's number as its line.
+std::size_t line_looks;
 
 // The statement k of the line, given the scanner as its line `at`.
-void given(string_view line, std::size_t k, std::size_t at)
+void given(std::size_t k, std::size_t at)
 {
-    for (const wanted &w : looks)
-        if (w.statement == k)
-            look_at_output(at, input.source_lines, w.foreign_op ? input.fields.statements[k].op.of(line) : "",
-                           w.values);
+    for (std::size_t l = line_looks; l < input.looks.size(); ++l)
+        if (input.looks[l].line == k) {
+            input.looks[l].line = at;
+            return;
+        }
 }
 
 // The characters from..to of a line, with the edits in them made.
@@ -236,7 +233,7 @@ void write_statements(string_view line, string_view eol)
             out += '\t';
         append_edited(line, from, to, out);
         out.append(eol);
-        given(line, k, ++input.scanner_lines);
+        given(k, ++input.scanner_lines);
     }
 }
 
@@ -252,7 +249,9 @@ bool take_line(string_view line, string_view eol)
     symbols.clear();
     bool changed = f.statements.size() > 1;
     alias.clear();
-    looks.clear();
+    if (options.warnings)
+        forget_looks_met();
+    line_looks = input.looks.size();
     static const char numbers[] = "01234567";
     for (std::size_t k = 0; k < f.statements.size(); ++k) {
         const statement &st = f.statements[k];
@@ -282,28 +281,33 @@ bool take_line(string_view line, string_view eol)
         }
         if (!checked)
             continue;
-        if (reserved_label(line, st))
+        const word_info *label = st.label.len ? word_lookup(st.label.of(line)) : nullptr;
+        if (label && label->is(reserved))
             symbols.push_back(st.label);
-        wanted look{k, false, false};
+        if (label && label->is(i8080) && st.label.at == 0 && !st.colon && options.warnings)
+            warn_first_column(st.label.of(line));
+        bool values = false;
         for (const operand_name *w = f.begin(st); w != f.end(st); ++w) {
             const word_info *name = word_lookup(w->of(line));
             if (reserved_operand(line, st, *w, name))
                 symbols.push_back(*w);
-            look.values |= name && name->is(i8080);
+            values |= name && name->is(i8080);
         }
-        look.foreign_op = options.warnings && word_is(st.op.of(line), foreign);
-        if (look.foreign_op || (options.warnings && look.values))
-            looks.push_back(look);
+        bool foreign_op = options.warnings && word_is(st.op.of(line), foreign);
+        if (foreign_op || (options.warnings && values))
+            look_at_output(k, input.source_lines, foreign_op ? st.op.of(line) : string_view(), values);
     }
-    if (options.warnings)
-        warn_source_line(line, f, symbols);
+    if (options.warnings && !symbols.empty())
+        warn_reserved(line, symbols);
     if (options.rename) {
         for (const field &s : symbols)
             edits.push_back({s.at + s.len, 0, "_"});
         changed |= !symbols.empty();
     }
     if (!changed) {
-        given(line, 0, ++input.scanner_lines);
+        ++input.scanner_lines;
+        if (line_looks < input.looks.size())
+            input.looks.back().line = input.scanner_lines;  // the one statement's
         return false;
     }
     write_statements(line, eol);
@@ -346,7 +350,7 @@ public:
 };
 
 // One whole line of p from `at` to `end`: whether the stage writes it anew.
-bool take_line_at(const char *p, std::size_t at, std::size_t end)
+inline bool take_line_at(const char *p, std::size_t at, std::size_t end)
 {
     std::size_t text = end;
     if (text > at && p[text - 1] == '\n')

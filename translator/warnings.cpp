@@ -103,32 +103,29 @@ void output_line_done(string_view line)
 
 } // namespace
 
-void look_at_output(std::size_t out_line, std::size_t source_line, string_view op, bool values)
+void forget_looks_met()
 {
     auto &looks = input.looks;
-    // what is met goes when it is half of what is kept
     if (input.looks_at > 1024 && input.looks_at * 2 > looks.size()) {
         looks.erase(looks.begin(), looks.begin() + static_cast<std::ptrdiff_t>(input.looks_at));
         input.looks_at = 0;
     }
-    kov_input::output_look l{out_line, source_line, {}, 0, values};
-    l.op_len = static_cast<unsigned char>(std::min(op.size(), sizeof l.op));
-    std::memcpy(l.op, op.data(), l.op_len);
-    looks.push_back(l);
 }
 
-void warn_source_line(string_view line, const line_fields &f, const std::vector<field> &symbols)
+void look_at_output(std::size_t out_line, std::size_t source_line, string_view op, bool values)
+{
+    kov_input::output_look &l = input.looks.emplace_back();
+    l.line = out_line;
+    l.source = source_line;
+    l.values = values;
+    l.op_len = static_cast<unsigned char>(std::min(op.size(), sizeof l.op));
+    for (std::size_t i = 0; i < l.op_len; ++i)
+        l.op[i] = op[i];
+}
+
+void warn_reserved(string_view line, const std::vector<field> &symbols)
 {
     std::size_t at = input.source_lines;
-    if (!f.statements.empty()) {
-        const statement &st = f.statements.front();
-        string_view label = st.label.of(line);
-        if (st.label.len && st.label.at == 0 && !st.colon && word_is(label, i8080))
-            warn(at, warning_kind::first_column, string(label) + " in the first column is taken as a label; "
-                                                   "put a blank before a statement");
-    }
-    if (symbols.empty())
-        return;
     std::vector<string_view> names;
     for (const field &s : symbols)
         names.push_back(s.of(line));
@@ -137,6 +134,12 @@ void warn_source_line(string_view line, const line_fields &f, const std::vector<
                                        : " are Z80 reserved words used as symbols");
     warn(at, warning_kind::reserved_word,
          text + (options.rename ? ", renamed " + joined(names, "_") : one ? "; -r renames it" : "; -r renames them"));
+}
+
+void warn_first_column(string_view label)
+{
+    warn(input.source_lines, warning_kind::first_column,
+         string(label) + " in the first column is taken as a label; put a blank before a statement");
 }
 
 void note_alias(string_view name, const string &reg)

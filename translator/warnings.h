@@ -13,14 +13,20 @@
 
 #include "fields.h"
 
-// A source line (its line end removed) and the symbols in it that are
-// spelled like Z80 reserved words.
-void warn_source_line(std::string_view line, const line_fields &f, const std::vector<field> &symbols);
+// Of the source line the stage is on (its line end removed): the symbols
+// in it that are spelled like Z80 reserved words (one or more); an 8080 instruction name
+// in the first column, which kov takes as a label.
+void warn_reserved(std::string_view line, const std::vector<field> &symbols);
+void warn_first_column(std::string_view label);
 // kov's output line out_line, a statement of source_line, is to be looked
 // at: for op, the statement's opcode when it is foreign (it may be left
 // so), and for names left as values when an 8080 name stands in its
-// operands.
+// operands.  Looks come in the order of their lines (the stage may set
+// out_line once more, before the output reaches it).
 void look_at_output(std::size_t out_line, std::size_t source_line, std::string_view op, bool values);
+// The looks that the output has met are dropped when they are half of
+// those kept (between two source lines: the stage holds no place in them).
+void forget_looks_met();
 // A register alias: what kov writes for it.
 void note_alias(std::string_view name, const std::string &reg);
 // Output as it is written, and the end of the input.
