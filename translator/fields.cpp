@@ -36,9 +36,9 @@ std::size_t skip_blanks(std::string_view line, std::size_t i)
     return i;
 }
 
-} // namespace
 
-std::size_t statement_head(std::string_view line, std::size_t i, statement &st)
+// The head of a statement, in the body of each of its two callers.
+[[gnu::always_inline]] inline std::size_t read_head(std::string_view line, std::size_t i, statement &st)
 {
     const std::size_t n = line.size();
     st.begin = i;
@@ -83,6 +83,10 @@ std::size_t statement_head(std::string_view line, std::size_t i, statement &st)
     return i;
 }
 
+} // namespace
+
+std::size_t statement_head(std::string_view line, std::size_t i, statement &st) { return read_head(line, i, st); }
+
 void split_line(std::string_view line, line_fields &f)
 {
     f.statements.clear();
@@ -94,7 +98,7 @@ void split_line(std::string_view line, line_fields &f)
     for (;;) {
         statement st;
         st.first = f.names.size();
-        i = statement_head(line, i, st);
+        i = read_head(line, i, st);
         // the operand field, up to the comment or the next !
         unsigned operand = 0;
         while (i < n) {
@@ -114,10 +118,13 @@ void split_line(std::string_view line, line_fields &f)
                     f.names.push_back({{w, i - w}, operand});
                 continue;
             }
+            if (k & blank) {
+                i = skip_blanks(line, i + 1);
+                continue;
+            }
             if (line[i] == ',')
                 ++operand;
-            else if (!(k & blank))
-                st.code = true;
+            st.code = true;
             ++i;
         }
         st.code_end = i;

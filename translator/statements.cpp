@@ -168,6 +168,7 @@ struct edit {
 };
 std::vector<edit> edits;
 std::vector<field> symbols;
+string reg;  // the register of an alias being defined
 std::vector<bool> alias;  // of each statement of the line: whether it defines an alias
 // Under -w, the looks at kov's output that this line asks for are the last
 // of input.looks, from this one on; until the line's statements are given
@@ -249,13 +250,12 @@ bool take_line(string_view line, string_view eol)
     symbols.clear();
     bool changed = f.statements.size() > 1;
     alias.clear();
-    if (options.warnings)
+    if (input.looks_at > 1024)
         forget_looks_met();
     line_looks = input.looks.size();
     static const char numbers[] = "01234567";
     for (std::size_t k = 0; k < f.statements.size(); ++k) {
         const statement &st = f.statements[k];
-        string reg;
         if (alias_definition(line, f, st, reg)) {
             define_alias(st.label.of(line), reg);
             alias.resize(f.statements.size());
@@ -390,6 +390,14 @@ std::size_t take_lines(const char *p, std::size_t n, std::size_t &passed)
         std::size_t end = nl ? static_cast<std::size_t>(nl - p) + 1 : n;
         if (bang && bang < p + at)
             bang = static_cast<const char *>(std::memchr(p + at, '!', n - at));
+        // a comment line or an empty one has no statement: nothing to look
+        // at, under -w either
+        if (nl && (p[at] == ';' || p[at] == '*' || p[at] == '\n' || (p[at] == '\r' && p[at + 1] == '\n'))) {
+            ++input.source_lines;
+            ++input.scanner_lines;
+            at = end;
+            continue;
+        }
         if (!(look && nl && !(bang && bang < nl) && plain_line(p + at)) && take_line_at(p, at, end)) {
             passed = at;
             return end;

@@ -106,7 +106,7 @@ void output_line_done(string_view line)
 void forget_looks_met()
 {
     auto &looks = input.looks;
-    if (input.looks_at > 1024 && input.looks_at * 2 > looks.size()) {
+    if (input.looks_at * 2 > looks.size()) {
         looks.erase(looks.begin(), looks.begin() + static_cast<std::ptrdiff_t>(input.looks_at));
         input.looks_at = 0;
     }

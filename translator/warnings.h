@@ -25,7 +25,8 @@ void warn_first_column(std::string_view label);
 // out_line once more, before the output reaches it).
 void look_at_output(std::size_t out_line, std::size_t source_line, std::string_view op, bool values);
 // The looks that the output has met are dropped when they are half of
-// those kept (between two source lines: the stage holds no place in them).
+// those kept; between two source lines, where the stage holds no place in
+// them, and when more than a few are met.
 void forget_looks_met();
 // A register alias: what kov writes for it.
 void note_alias(std::string_view name, const std::string &reg);
