@@ -13,11 +13,24 @@ int _dowildcard = -1;
 }
 #endif
 #include <string>
+#include <sys/stat.h>
 #include <vector>
+
+#include "output_file.h"
 
 namespace {
 
 const filter_info *program;
+
+// Where the results go: standard output, or the file that -o or -d is
+// writing (removed, with the old file kept, when the run fails).
+output_file *writing;
+FILE *out_stream() { return writing ? writing->stream() : stdout; }
+void discard_output()
+{
+    if (writing)
+        writing->discard();
+}
 
 // Output: one buffer in front of stdout (out_detail).  A write larger than
 // the buffer goes out directly, all but its last byte, so that the last byte
@@ -27,8 +40,11 @@ char *const obuf = out_detail::buf;
 std::size_t &olen = out_detail::len;
 constexpr std::size_t obuf_size = out_detail::size;
 
-// Input: whether it has ended, and what the end needs.
+// Input: whether it has ended, and what the end needs; among several
+// inputs a read error ends the one input (read_error), else the run.
 bool in_ended;
+bool read_errors_end_input;
+int read_error;
 bool in_any;
 char in_last;
 bool newline_supplied;
@@ -36,6 +52,7 @@ bool newline_supplied;
 [[noreturn]] void output_failed()
 {
     int err = errno;
+    discard_output();
     std::fprintf(stderr, "Output: %s\n", std::strerror(err));
     std::exit(1);
 }
@@ -44,7 +61,7 @@ void put_raw(const char *p, std::size_t n)
 {
     if (watch.output && n)
         watch.output(p, n);
-    if (n && std::fwrite(p, 1, n, stdout) != n)
+    if (n && std::fwrite(p, 1, n, out_stream()) != n)
         output_failed();
 }
 
@@ -61,7 +78,7 @@ void finish_output()
     if (newline_supplied && olen && obuf[olen - 1] == '\n')
         --olen;
     flush_buffer();
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    if (std::fflush(out_stream()) != 0 || std::ferror(out_stream()))
         output_failed();
 }
 
@@ -77,6 +94,9 @@ void print_help(const filter_info &info)
     std::fputs("\n", stdout);
     line("infile...", "the sources to convert, one after the other onto");
     line("", "standard output; - reads standard input");
+    line("-o, --output=FILE", "write the result to FILE instead, in place");
+    line("", "only when the whole run succeeds");
+    line("-d, --output-dir=DIR", "write each input to DIR under its own name");
     for (const filter_option *o = info.options; o && o->name; ++o) {
         std::string forms = std::string("-") + o->letter + ", --" + o->name;
         line(forms.c_str(), o->help);
@@ -91,6 +111,7 @@ struct command {
     bool help = false, version = false;
     scan_fn scanner = nullptr;
     int first_file = 0;
+    const char *output = nullptr, *output_dir = nullptr;  // -o, -d
 };
 
 // Parses the options with getopt_long; on a bad option the library's
@@ -101,8 +122,10 @@ bool parse_command(int argc, char **argv, const filter_info &info, command &cmd)
     std::vector<option> longs = {
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, version_option},
+        {"output", required_argument, nullptr, 'o'},
+        {"output-dir", required_argument, nullptr, 'd'},
     };
-    std::string shorts = "h";
+    std::string shorts = "ho:d:";
     for (const filter_option *o = info.options; o && o->name; ++o) {
         longs.push_back({o->name, no_argument, nullptr, o->letter});
         shorts += o->letter;
@@ -113,6 +136,8 @@ bool parse_command(int argc, char **argv, const filter_info &info, command &cmd)
         switch (c) {
         case 'h': cmd.help = true; break;
         case version_option: cmd.version = true; break;
+        case 'o': cmd.output = optarg; break;
+        case 'd': cmd.output_dir = optarg; break;
         default:
             const filter_option *o = info.options;
             while (o && o->name && o->letter != c)
@@ -157,6 +182,138 @@ int open_failed(const filter_info &info, int err)
     return err;
 }
 
+// One input among several that cannot be opened or read: its message, and
+// the status unless an earlier failure set it.
+void input_failed(const char *name, int err, int &status)
+{
+    std::fprintf(stderr, "Input: %s: %s\n", name, std::strerror(err));
+    if (!status)
+        status = err;
+}
+
+// One input of several, opened and scanned whole; false when it failed.
+bool scan_one_of_many(const char *name, scan_fn scan, int &status)
+{
+    FILE *in = open_input(name);
+    if (!in) {
+        input_failed(name, errno, status);
+        return false;
+    }
+    scan_named(in, name, scan);
+    if (in != stdin)
+        std::fclose(in);
+    if (read_error) {
+        input_failed(name, read_error, status);
+        return false;
+    }
+    return true;
+}
+
+// The inputs one after the other onto standard output, or onto FILE (-o).
+// A single input has the messages and statuses of a single file.
+int to_one_output(const filter_info &info, const std::vector<const char *> &names, const char *output,
+                  scan_fn scan)
+{
+    static output_file file;
+    if (output) {
+        if (!file.open(output)) {
+            std::fprintf(stderr, "Output: %s: %s\n", output, std::strerror(errno));
+            return 1;
+        }
+        writing = &file;
+    }
+    if (names.empty())
+        return open_failed(info, EINVAL);
+    if (names.size() == 1) {
+        FILE *in = open_input(names[0]);
+        return in ? scan_named(in, names[0], scan) : open_failed(info, errno);
+    }
+    read_errors_end_input = true;
+    int status = 0;
+    for (const char *name : names)
+        scan_one_of_many(name, scan, status);
+    return status;
+}
+
+// The path's last part: the name a file has in its folder.
+std::string file_name_of(const std::string &path)
+{
+    std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool same_file(const std::string &a, const std::string &b)
+{
+#ifdef _WIN32
+    // no inode numbers: the full paths, in any case
+    char fa[_MAX_PATH], fb[_MAX_PATH];
+    struct stat sb;
+    return ::stat(b.c_str(), &sb) == 0 && _fullpath(fa, a.c_str(), sizeof fa) &&
+           _fullpath(fb, b.c_str(), sizeof fb) && _stricmp(fa, fb) == 0;
+#else
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+#endif
+}
+
+// Each input into DIR under its own name (-d), each in its place only when
+// it is whole; the run goes on after an input that fails.
+int to_folder(const filter_info &info, const std::vector<const char *> &names, const char *dir, scan_fn scan)
+{
+    if (names.empty())
+        return open_failed(info, EINVAL);
+    for (const char *name : names)
+        if (!std::strcmp(name, "-")) {
+            std::fprintf(stderr, "%s: -d writes each input under its own name, and standard input has none; "
+                                 "use -o FILE or > FILE for it\n", info.name);
+            return EINVAL;
+        }
+    struct stat st;
+    if (::stat(dir, &st) != 0) {
+#ifdef _WIN32
+        int made = ::mkdir(dir);
+#else
+        int made = ::mkdir(dir, 0777);
+#endif
+        if (made != 0) {
+            std::fprintf(stderr, "Output: %s: %s\n", dir, std::strerror(errno));
+            return 1;
+        }
+    } else if (!S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "Output: %s: %s\n", dir, std::strerror(ENOTDIR));
+        return 1;
+    }
+    read_errors_end_input = true;
+    int status = 0;
+    for (const char *name : names) {
+        std::string target = std::string(dir) + "/" + file_name_of(name);
+        if (same_file(name, target)) {
+            std::fprintf(stderr, "Input: %s: not written, its result would replace it (%s)\n", name,
+                         target.c_str());
+            if (!status)
+                status = EINVAL;
+            continue;
+        }
+        output_file file;
+        if (!file.open(target)) {
+            std::fprintf(stderr, "Output: %s: %s\n", target.c_str(), std::strerror(errno));
+            if (!status)
+                status = 1;
+            continue;
+        }
+        writing = &file;
+        bool whole = scan_one_of_many(name, scan, status);
+        writing = nullptr;
+        if (whole && !file.commit()) {
+            std::fprintf(stderr, "Output: %s: %s\n", target.c_str(), std::strerror(errno));
+            if (!status)
+                status = 1;
+        }
+    }
+    return status;
+}
+
 } // namespace
 
 char out_detail::buf[out_detail::size];
@@ -191,8 +348,13 @@ std::size_t read_input(FILE *in, char *buf, std::size_t max)
         return 1;
     }
     std::size_t n = std::fread(buf, 1, max, in);
-    if (std::ferror(in))
-        scanner_fatal("read() in flex scanner failed");
+    if (std::ferror(in)) {
+        if (!read_errors_end_input)
+            scanner_fatal("read() in flex scanner failed");
+        read_error = errno ? errno : EIO;
+        in_ended = newline_supplied = true;
+        return 0;
+    }
     if (n < max)
         in_ended = true;
     if (const void *eof = std::memchr(buf, 0x1A, n)) {
@@ -212,6 +374,7 @@ void scanner_fatal(const char *msg)
         msg = program->nomem_msg;
     std::fprintf(stderr, "%s\n", msg);
     finish_output();
+    discard_output();
     std::exit(1);
 }
 
@@ -238,27 +401,23 @@ int run_filter(int argc, char **argv, const filter_info &info, scan_fn scan)
     }
     if (cmd.scanner)
         scan = cmd.scanner;
-
-    const int files = argc - cmd.first_file;
-    if (files == 0)
-        return open_failed(info, EINVAL);
-    if (files == 1) {
-        FILE *in = open_input(argv[cmd.first_file]);
-        return in ? scan_named(in, argv[cmd.first_file], scan) : open_failed(info, errno);
+    if (cmd.output && cmd.output_dir) {
+        std::fprintf(stderr, "%s: -o and -d do not go together\n", info.name);
+        return EINVAL;
     }
-    int status = 0;
-    for (int i = cmd.first_file; i < argc; ++i) {
-        FILE *in = open_input(argv[i]);
-        if (!in) {
-            int err = errno;
-            std::fprintf(stderr, "Input: %s: %s\n", argv[i], std::strerror(err));
-            if (!status)
-                status = err;
-            continue;
+    std::vector<const char *> names(argv + cmd.first_file, argv + argc);
+    int status = cmd.output_dir ? to_folder(info, names, cmd.output_dir, scan)
+                                : to_one_output(info, names, cmd.output, scan);
+    // diagnostics are output too: one that could not be written fails the run
+    if (std::fflush(stderr) != 0 || std::ferror(stderr))
+        status = 1;
+    if (cmd.output && writing) {
+        if (status == 0 && !writing->commit()) {
+            std::fprintf(stderr, "Output: %s: %s\n", cmd.output, std::strerror(errno));
+            status = 1;
         }
-        scan_named(in, argv[i], scan);
-        if (in != stdin)
-            std::fclose(in);
+        writing->discard();
+        writing = nullptr;
     }
     return status;
 }
@@ -267,6 +426,7 @@ int scan_whole(FILE *in, const char *name, scan_fn scan)
 {
     in_ended = in_any = newline_supplied = false;
     in_last = 0;
+    read_error = 0;
     olen = 0;
     int status = scan(in, name);
     finish_output();

@@ -8,7 +8,7 @@ endif()
 set(fuzz_flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
 
 function(add_fuzzer name)
-  add_executable(${name} ${ARGN} ${PROJECT_SOURCE_DIR}/driver/filter.cpp)
+  add_executable(${name} ${ARGN} ${PROJECT_SOURCE_DIR}/driver/filter.cpp ${PROJECT_SOURCE_DIR}/driver/output_file.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/driver)
   target_compile_definitions(${name} PRIVATE FILTER_NO_MAIN)
   target_compile_options(${name} PRIVATE ${fuzz_flags})

@@ -177,6 +177,99 @@ void arguments(const program &p)
     unlink(fb.c_str());
 }
 
+std::string file_text(const std::string &path)
+{
+    std::string text;
+    if (FILE *f = std::fopen(path.c_str(), "rb")) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+            text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+// The files in a folder, by name, the dot files too.
+std::string listing(const std::string &dir)
+{
+    return run("/bin/sh", {"-c", "ls -A '" + dir + "' | tr '\\n' ' '"}).out;
+}
+
+// Several inputs, -o and -d: a failure stays with its input, no result is
+// half written, and a lost diagnostic fails the run.
+void batch(const program &p)
+{
+    const std::string n = p.name + " ";
+    char dir[] = "/tmp/kovbatchXXXXXX";
+    if (!mkdtemp(dir))
+        return;
+    const std::string d = dir;
+    const std::string a = "\tnop\t; A\n", b = "\tnop\t; B\n";  // the same after both programs
+    auto put = [](const std::string &path, const std::string &text) {
+        FILE *f = std::fopen(path.c_str(), "wb");
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    };
+    put(d + "/a.asm", a);
+    put(d + "/b.asm", b);
+    put(d + "/c.asm", a + b);
+    const std::string fa = d + "/a.asm", fb = d + "/b.asm", fc = d + "/c.asm", out = d + "/out/r.z80";
+    mkdir((d + "/out").c_str(), 0777);
+    mkdir((d + "/sub").c_str(), 0777);
+
+    expect_run(n + "a folder between two files", run(p.path, {fa, d + "/sub", fb}), a + b,
+               "Input: " + d + "/sub: " + std::strerror(EISDIR) + "\n", EISDIR);
+    expect_int(n + "--help names -o and -d",
+               run(p.path, {"--help"}).out.find("-o, --output=FILE") != std::string::npos &&
+                   run(p.path, {"--help"}).out.find("-d, --output-dir=DIR") != std::string::npos,
+               1);
+
+    // -o: the results one after the other, in place only after a whole run
+    expect_run(n + "-o", run(p.path, {"-o", out, fa, fb}), "", "", 0);
+    expect_eq(n + "-o: the file", file_text(out), a + b);
+    expect_run(n + "--output= and a missing input", run(p.path, {"--output=" + out, fc, d + "/none.asm"}), "",
+               "Input: " + d + "/none.asm: " + std::strerror(ENOENT) + "\n", ENOENT);
+    expect_eq(n + "-o: a failed run leaves the file as it was", file_text(out), a + b);
+    expect_run(n + "-o and an unreadable input", run(p.path, {"-o", out, d + "/sub"}), "",
+               "read() in flex scanner failed\n", 1);
+    expect_eq(n + "-o: still as it was", file_text(out), a + b);
+    expect_eq(n + "-o: no temporary file left", listing(d + "/out"), "r.z80 ");
+    expect_run(n + "-o into a missing folder", run(p.path, {"-o", d + "/none/r.z80", fa}), "",
+               "Output: " + d + "/none/r.z80: " + std::strerror(ENOENT) + "\n", 1);
+
+    // -d: each input under its own name, the folder made; an input that
+    // would be replaced is refused, and the run goes on
+    expect_run(n + "-d with three files", run(p.path, {"-d", d + "/z80", fa, fb, fc}), "", "", 0);
+    expect_eq(n + "-d: the files", file_text(d + "/z80/a.asm") + file_text(d + "/z80/b.asm") +
+                                        file_text(d + "/z80/c.asm"), a + b + a + b);
+    expect_run(n + "-d onto the inputs' own folder", run(p.path, {"--output-dir=" + d, fa, d + "/z80/b.asm"}), "",
+               "Input: " + fa + ": not written, its result would replace it (" + d + "/a.asm)\n", EINVAL);
+    expect_eq(n + "-d: the input as it was", file_text(fa), a);
+    expect_eq(n + "-d: the other input written", file_text(d + "/b.asm"), b);
+    expect_run(n + "-d with standard input", run(p.path, {"-d", d + "/z80", "-"}), "",
+               p.name + ": -d writes each input under its own name, and standard input has none; "
+                        "use -o FILE or > FILE for it\n",
+               EINVAL);
+    expect_run(n + "-o with -d", run(p.path, {"-o", out, "-d", d, fa}), "",
+               p.name + ": -o and -d do not go together\n", EINVAL);
+    run("/bin/rm", {"-rf", d});
+}
+
+// A warning that cannot be written fails the run.
+void lost_warnings(const program &kov)
+{
+    const std::string file = temp_file("\tINX\tQ\n");
+    run_options full;
+    full.args = {"-w", file};
+    full.stderr_path = "/dev/full";
+    result r = run(kov.path, full);
+    expect_eq("kov -w 2>/dev/full: stdout", r.out, "\tINX\tQ\n");
+    expect_int("kov -w 2>/dev/full: status", r.status, 1);
+    full.args = {file};
+    expect_int("kov 2>/dev/full with nothing told: status", run(kov.path, full).status, 0);
+    unlink(file.c_str());
+}
+
 // Input that arrives in pieces, and single matches far longer than the
 // input buffer, give the same output as one read.
 void long_and_slow(const program &p)
@@ -241,9 +334,11 @@ int main(int argc, char **argv)
     for (const program *p : {&kov, &lower}) {
         command_line(*p, preload);
         arguments(*p);
+        batch(*p);
         long_and_slow(*p);
     }
     any_case_option(kov, lower, preload);
+    lost_warnings(kov);
 
     std::string label = std::string(10 << 20, 'L') + ":\tNOP\n";
     std::string path = temp_file(label);

@@ -43,7 +43,12 @@ result run(const std::string &program, const run_options &opt)
         } else {
             dup2(out[1], 1);
         }
-        dup2(err[1], 2);
+        if (opt.stderr_path) {
+            int fd = open(opt.stderr_path, O_WRONLY);
+            dup2(fd, 2);
+        } else {
+            dup2(err[1], 2);
+        }
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
             close(fd);
         signal(SIGPIPE, SIG_DFL);

@@ -15,6 +15,7 @@ struct run_options {
     std::string stdin_data;
     std::size_t chunk = 0;          // write stdin this many bytes per write() (0: all at once)
     const char *stdout_path = nullptr;  // send stdout there instead of a pipe
+    const char *stderr_path = nullptr;  // and stderr
 };
 
 result run(const std::string &program, const run_options &opt);

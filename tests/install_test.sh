@@ -12,7 +12,7 @@ fail() { echo "FAIL $*"; exit 1; }
 
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
 for f in bin/kov bin/lower share/man/man1/kov.1.gz share/man/man1/lower.1.gz \
-         share/doc/kov-tools/copyright share/doc/kov-tools/changelog.gz; do
+         share/doc/kov-tools/copyright share/doc/kov-tools/changelog.gz share/doc/kov-tools/guide.md; do
     [ -e "$tmp/prefix/$f" ] || fail "not installed: $f"
 done
 "$tmp/prefix/bin/kov" "$src/examples/hello.asm" >"$tmp/installed.z80"
@@ -40,7 +40,7 @@ deb=$(ls "$tmp"/deb/*.deb)
 [ "$(dpkg-deb -f "$deb" Depends)" = "libc6, libstdc++6, libgcc-s1" ] || fail "depends: $(dpkg-deb -f "$deb" Depends)"
 contents=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/kov ./usr/bin/lower ./usr/share/man/man1/kov.1.gz ./usr/share/man/man1/lower.1.gz \
-         ./usr/share/doc/kov-tools/copyright ./usr/share/doc/kov-tools/changelog.gz; do
+         ./usr/share/doc/kov-tools/copyright ./usr/share/doc/kov-tools/changelog.gz ./usr/share/doc/kov-tools/guide.md; do
     echo "$contents" | grep -q " $f\$" || fail "the package lacks $f"
 done
 dpkg-deb -x "$deb" "$tmp/unpacked"
