@@ -1,5 +1,6 @@
 #include "filter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -57,8 +58,59 @@ bool newline_supplied;
     std::exit(1);
 }
 
+// NUL bytes never reach a scanner: flex takes a NUL for the end of its
+// buffer and reads the match again from its start for each one, so a run of
+// NULs would cost the square of its length.  The reader writes each NUL as
+// 0xFF 0x01 and each 0xFF as 0xFF 0x02, bytes that every rule takes as it
+// takes a NUL (characters of no class), and the writer turns them back.
+constexpr char escape = '\xFF';
+std::string escaped_rest;  // escaped input that did not fit the buffer
+std::size_t escaped_at;
+bool escapes_made;         // some input had one: the writer turns them back
+bool escape_held;          // the writer's last byte began a pair
+
+// The bytes of an input that has NULs or 0xFF bytes, escaped into to.
+void escape_into(const char *p, std::size_t n, std::string &to)
+{
+    to.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (p[i] == '\0' || p[i] == escape) {
+            to += escape;
+            to += p[i] ? '\x02' : '\x01';
+        } else {
+            to += p[i];
+        }
+    }
+}
+
+// Output bytes with the pairs turned back into the bytes they stand for.
+const char *unescaped(const char *p, std::size_t &n)
+{
+    static std::string to;
+    to.clear();
+    std::size_t i = 0;
+    if (escape_held && n) {
+        to += p[0] == '\x01' ? '\0' : escape;
+        escape_held = false;
+        i = 1;
+    }
+    for (; i < n; ++i) {
+        if (p[i] != escape) {
+            to += p[i];
+        } else if (i + 1 == n) {
+            escape_held = true;
+        } else {
+            to += p[++i] == '\x01' ? '\0' : escape;
+        }
+    }
+    n = to.size();
+    return to.data();
+}
+
 void put_raw(const char *p, std::size_t n)
 {
+    if (escapes_made && (escape_held || std::memchr(p, escape, n)))
+        p = unescaped(p, n);
     if (watch.output && n)
         watch.output(p, n);
     if (n && std::fwrite(p, 1, n, out_stream()) != n)
@@ -340,6 +392,12 @@ void out_detail::write_long(const char *text, std::size_t n)
 
 std::size_t read_input(FILE *in, char *buf, std::size_t max)
 {
+    if (escaped_at < escaped_rest.size()) {
+        std::size_t n = std::min(max, escaped_rest.size() - escaped_at);
+        std::memcpy(buf, escaped_rest.data() + escaped_at, n);
+        escaped_at += n;
+        return n;
+    }
     if (in_ended) {
         if (newline_supplied || !in_any || in_last == '\n')
             return 0;
@@ -365,6 +423,12 @@ std::size_t read_input(FILE *in, char *buf, std::size_t max)
         return read_input(in, buf, max);
     in_any = true;
     in_last = buf[n - 1];
+    if (std::memchr(buf, '\0', n) || std::memchr(buf, escape, n)) {
+        escape_into(buf, n, escaped_rest);
+        escaped_at = 0;
+        escapes_made = true;
+        return read_input(in, buf, max);
+    }
     return n;
 }
 
@@ -424,9 +488,11 @@ int run_filter(int argc, char **argv, const filter_info &info, scan_fn scan)
 
 int scan_whole(FILE *in, const char *name, scan_fn scan)
 {
-    in_ended = in_any = newline_supplied = false;
+    in_ended = in_any = newline_supplied = escape_held = false;
     in_last = 0;
     read_error = 0;
+    escaped_rest.clear();
+    escaped_at = 0;
     olen = 0;
     int status = scan(in, name);
     finish_output();

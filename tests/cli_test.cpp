@@ -306,6 +306,18 @@ void long_and_slow(const program &p)
                   whole);
     }
 
+    // NUL and 0xFF bytes pass as they are, in any number, wherever a
+    // refill falls
+    std::string odd = std::string(3 << 20, '\0') + "; \xff\xff\x01\0\x02 x\n\tnop\t; \0\xff\n\xff";
+    std::string odd_path = temp_file(odd);
+    expect_eq(n + "3 MB of NULs and 0xFF bytes", run(p.path, {odd_path}).out, odd);
+    unlink(odd_path.c_str());
+    run_options odd_piped;
+    odd_piped.args = {"-"};
+    odd_piped.stdin_data = odd.substr((3 << 20) - 5000);
+    odd_piped.chunk = 1;
+    expect_eq(n + "NULs and 0xFF bytes a byte at a time", run(p.path, odd_piped).out, odd_piped.stdin_data);
+
     std::string comment = ";" + std::string(100 << 20, 'X') + "\n";
     std::string path = temp_file(comment);
     expect_eq(n + "100 MB comment", run(p.path, {path}).out, comment);
