@@ -60,47 +60,79 @@ bool newline_supplied;
 
 // NUL bytes never reach a scanner: flex takes a NUL for the end of its
 // buffer and reads the match again from its start for each one, so a run of
-// NULs would cost the square of its length.  The reader writes each NUL as
-// 0xFF 0x01 and each 0xFF as 0xFF 0x02, bytes that every rule takes as it
-// takes a NUL (characters of no class), and the writer turns them back.
+// NULs would cost the square of its length.  The reader writes a run of k
+// NULs as 0xFF, k in base 64 (digits 0x80 to 0xBF, the lowest first) and
+// 0xC1, and an 0xFF as 0xFF 0xC0: bytes of no class, which every rule takes
+// as it takes a NUL, so that a run costs what one NUL costs.  The writer
+// turns them back.
 constexpr char escape = '\xFF';
+constexpr unsigned char literal = 0xC0, run_end = 0xC1;
 std::string escaped_rest;  // escaped input that did not fit the buffer
 std::size_t escaped_at;
 bool escapes_made;         // some input had one: the writer turns them back
-bool escape_held;          // the writer's last byte began a pair
+
+// The writer's place in an escape: none, after the 0xFF, in the count.
+enum { plain, escaped, counting } escape_state;
+std::size_t run_length;
+unsigned run_shift;
 
 // The bytes of an input that has NULs or 0xFF bytes, escaped into to.
 void escape_into(const char *p, std::size_t n, std::string &to)
 {
     to.clear();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (p[i] == '\0' || p[i] == escape) {
-            to += escape;
-            to += p[i] ? '\x02' : '\x01';
-        } else {
-            to += p[i];
+    const char *end = p + n;
+    while (p < end) {
+        const char *from = p;
+        while (p < end && *p != '\0' && *p != escape)
+            ++p;
+        to.append(from, static_cast<std::size_t>(p - from));
+        if (p == end)
+            break;
+        to += escape;
+        if (*p == escape) {
+            to += static_cast<char>(literal);
+            ++p;
+            continue;
         }
+        std::size_t k = 0;
+        for (; p < end && *p == '\0'; ++p)
+            ++k;
+        for (; k; k >>= 6)
+            to += static_cast<char>(0x80 | (k & 63));
+        to += static_cast<char>(run_end);
     }
 }
 
-// Output bytes with the pairs turned back into the bytes they stand for.
+// Output bytes with the escapes turned back into the bytes they stand for.
 const char *unescaped(const char *p, std::size_t &n)
 {
     static std::string to;
     to.clear();
-    std::size_t i = 0;
-    if (escape_held && n) {
-        to += p[0] == '\x01' ? '\0' : escape;
-        escape_held = false;
-        i = 1;
-    }
-    for (; i < n; ++i) {
-        if (p[i] != escape) {
-            to += p[i];
-        } else if (i + 1 == n) {
-            escape_held = true;
+    const char *end = p + n;
+    while (p < end) {
+        if (escape_state == plain) {
+            const char *from = p;
+            while (p < end && *p != escape)
+                ++p;
+            to.append(from, static_cast<std::size_t>(p - from));
+            if (p < end) {
+                escape_state = escaped;
+                run_length = run_shift = 0;
+                ++p;
+            }
+            continue;
+        }
+        unsigned char c = static_cast<unsigned char>(*p++);
+        if (escape_state == escaped && c == literal) {
+            to += escape;
+            escape_state = plain;
+        } else if (c == run_end) {
+            to.append(run_length, '\0');
+            escape_state = plain;
         } else {
-            to += p[++i] == '\x01' ? '\0' : escape;
+            run_length |= static_cast<std::size_t>(c & 63) << run_shift;
+            run_shift += 6;
+            escape_state = counting;
         }
     }
     n = to.size();
@@ -109,7 +141,7 @@ const char *unescaped(const char *p, std::size_t &n)
 
 void put_raw(const char *p, std::size_t n)
 {
-    if (escapes_made && (escape_held || std::memchr(p, escape, n)))
+    if (escapes_made && (escape_state != plain || std::memchr(p, escape, n)))
         p = unescaped(p, n);
     if (watch.output && n)
         watch.output(p, n);
@@ -488,7 +520,8 @@ int run_filter(int argc, char **argv, const filter_info &info, scan_fn scan)
 
 int scan_whole(FILE *in, const char *name, scan_fn scan)
 {
-    in_ended = in_any = newline_supplied = escape_held = false;
+    in_ended = in_any = newline_supplied = false;
+    escape_state = plain;
     in_last = 0;
     read_error = 0;
     escaped_rest.clear();
