@@ -130,7 +130,8 @@ const char *unescaped(const char *p, std::size_t &n)
             to.append(run_length, '\0');
             escape_state = plain;
         } else {
-            run_length |= static_cast<std::size_t>(c & 63) << run_shift;
+            if (run_shift < 60)  // the reader writes no longer count
+                run_length |= static_cast<std::size_t>(c & 63) << run_shift;
             run_shift += 6;
             escape_state = counting;
         }
@@ -403,6 +404,16 @@ int to_folder(const filter_info &info, const std::vector<const char *> &names, c
 char out_detail::buf[out_detail::size];
 std::size_t out_detail::len;
 filter_watch watch;
+
+void out_write_input(const char *text, std::size_t n)
+{
+    if (!std::memchr(text, '\0', n) && !std::memchr(text, escape, n))
+        return out_write(text, n);
+    static std::string escaped_text;
+    escape_into(text, n, escaped_text);
+    escapes_made = true;
+    out_write(escaped_text.data(), escaped_text.size());
+}
 
 void out_detail::write_long(const char *text, std::size_t n)
 {

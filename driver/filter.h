@@ -95,6 +95,11 @@ inline void out_write(const char *text, std::size_t n)
     len += n;
 }
 
+// Input bytes that a program copies to the output itself, past the reader
+// (lower's leading * lines): written as the reader gives bytes to a
+// scanner, so that the writer turns them back alike.
+void out_write_input(const char *text, std::size_t n);
+
 // A fatal scanner error: the message on standard error, the output so far
 // flushed, exit status 1.  flex's message for a failed buffer allocation is
 // replaced by the program's own.

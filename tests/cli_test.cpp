@@ -317,6 +317,15 @@ void long_and_slow(const program &p)
     odd_piped.stdin_data = odd.substr((3 << 20) - 5000);
     odd_piped.chunk = 1;
     expect_eq(n + "NULs and 0xFF bytes a byte at a time", run(p.path, odd_piped).out, odd_piped.stdin_data);
+    // (lower copies the * lines that begin the input itself; kov writes ;)
+    const std::string star = "* \xff\x85\x85\xc1 " + std::string(3, '\0') + "\n*\xff\xc0\n\tnop\t; " +
+                             std::string(1, '\0') + "\n";
+    std::string star_path = temp_file(star);
+    std::string star_out = star;
+    if (p.name == "kov")
+        star_out[0] = star_out[star.find('\n') + 1] = ';';
+    expect_eq(n + "0xFF and NULs in the * lines that begin the input", run(p.path, {star_path}).out, star_out);
+    unlink(star_path.c_str());
 
     std::string comment = ";" + std::string(100 << 20, 'X') + "\n";
     std::string path = temp_file(comment);
