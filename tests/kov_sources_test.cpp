@@ -129,6 +129,7 @@ int main(int argc, char **argv)
         {"indented label named like a mnemonic", "\tCMA:\tMOV A,M\n  M:\tRAL\n",
          "\tCMA:\tLD\tA,(HL)\t\n  M:\tRLA\n"},
         {"a label of any characters in the first column", "L.1:MOV A,B\n", "L.1:\tLD\tA,B\n"},
+        {"a carriage return inside a first-column label", "L\rX:MOV A,B\r\n", "L\rX:\tLD\tA,B\r\n"},
         {"no tab after a colon before a number", "\tX:3 12\n", "\tX:3 12\n"},
         {"indented label alone", "\tDONE:\n\tXCHG\n", "\tDONE:\n\tEX\tDE,HL\n"},
         {"empty statements", "\tNOP!!NOP\n\tNOP ! ! XCHG\n", "\tNOP\n\tNOP\n\tNOP\n\tEX\tDE,HL\n"},

@@ -143,7 +143,7 @@ bool plain_line(const char *p)
             ++s;
     } else {
         // a label in the first column, whatever it is made of
-        while (!(class_of(*s) & label_end) && *s != '\r' && *s != '\n')
+        while (!(class_of(*s) & label_end) && *s != '\n' && !(*s == '\r' && s[1] == '\n'))
             ++s;
     }
     if (*s == ':') {
