@@ -320,13 +320,6 @@ int to_one_output(const filter_info &info, const std::vector<const char *> &name
     return status;
 }
 
-// The path's last part: the name a file has in its folder.
-std::string file_name_of(const std::string &path)
-{
-    std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool same_file(const std::string &a, const std::string &b)
 {
 #ifdef _WIN32

@@ -20,7 +20,6 @@ std::string folder_of(const std::string &path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-std::string name_of(const std::string &path) { return path.substr(folder_of(path).size()); }
 
 int open_new(const std::string &name)
 {
@@ -45,13 +44,15 @@ bool replace(const std::string &from, const std::string &to)
 
 } // namespace
 
+std::string file_name_of(const std::string &path) { return path.substr(folder_of(path).size()); }
+
 bool output_file::open(const std::string &path)
 {
     discard();
     path_ = path;
     static unsigned made;
     for (int tries = 0; tries < 100; ++tries) {
-        std::string temp = folder_of(path) + "." + name_of(path) + "." + std::to_string(getpid()) + "." +
+        std::string temp = folder_of(path) + "." + file_name_of(path) + "." + std::to_string(getpid()) + "." +
                            std::to_string(++made) + ".tmp";
         int fd = open_new(temp);
         if (fd < 0) {

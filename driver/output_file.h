@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <string>
 
+// The last part of a path: the name a file has in its folder.
+std::string file_name_of(const std::string &path);
+
 class output_file {
     std::string path_, temp_;
     FILE *f_ = nullptr;

@@ -16,14 +16,10 @@ bool defining_word(std::string_view line, std::size_t i)
     while (e < line.size() && is_name_char(line[e]))
         ++e;
     std::string_view w = line.substr(i, e - i);
-    if (w.size() != 3 && w.size() != 5)
-        return false;
-    char k[5];
-    for (std::size_t j = 0; j < w.size(); ++j)
-        k[j] = upper(w[j]);
-    std::string_view key(k, w.size());
-    return key == "EQU" || key == "SET" || key == "MACRO";
+    return same_word(w, "EQU") || same_word(w, "SET") || same_word(w, "MACRO");
 }
+
+} // namespace
 
 std::size_t skip_blanks(std::string_view line, std::size_t i)
 {
@@ -35,6 +31,8 @@ std::size_t skip_blanks(std::string_view line, std::size_t i)
         ++i;
     return i;
 }
+
+namespace {
 
 
 // The head of a statement, in the body of each of its two callers.

@@ -41,6 +41,9 @@ struct line_fields {
     const operand_name *end(const statement &st) const { return names.data() + st.last; }
 };
 
+// Past the blanks of line from i on.
+std::size_t skip_blanks(std::string_view line, std::size_t i);
+
 // The label and the opcode of the statement that begins at i of a line
 // (i is 0 or follows a !): fills in st from its begin to its op, and
 // returns where its operand field begins.

@@ -19,23 +19,6 @@ namespace {
 
 using std::string_view;
 
-std::size_t skip_blanks(string_view line, std::size_t i)
-{
-    while (i < line.size() && is_blank(line[i]))
-        ++i;
-    return i;
-}
-
-bool same_word(string_view w, string_view upper_case)
-{
-    if (w.size() != upper_case.size())
-        return false;
-    for (std::size_t i = 0; i < w.size(); ++i)
-        if (upper(w[i]) != upper_case[i])
-            return false;
-    return true;
-}
-
 // ---- register aliases: NAME EQU r ----
 
 // Whether a statement defines a register alias: a name as its label (a

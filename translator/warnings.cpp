@@ -43,26 +43,10 @@ void check_output_line(string_view line, const kov_input::output_look &look)
     statement st;
     std::size_t i = statement_head(line, 0, st);
     std::vector<string> values;
-    while (look.values && i < line.size() && !(class_of(line[i]) & stop)) {
-        unsigned char k = class_of(line[i]);
-        if (k & quote) {
-            i = past_quote(line, i);
-            continue;
-        }
-        if (!(k & name_char)) {
-            ++i;
-            continue;
-        }
-        std::size_t w = i;
-        while (i < line.size() && is_name_char(line[i]))
-            ++i;
-        // an instruction name has two to four letters
-        if (!(k & name_begin) || i - w < 2 || i - w > 4)
-            continue;
-        const word_info *name = word_lookup(line.substr(w, i - w));
-        if (name && name->is(i8080))
-            values.push_back(string(line.substr(w, i - w)) + " (write " + hex_number(name->value) + ")");
-    }
+    if (look.values)
+        for_each_instruction_name(line, i, [&](std::size_t w, std::size_t len, const word_info &row) {
+            values.push_back(string(line.substr(w, len)) + " (write " + hex_number(row.value) + ")");
+        });
     string_view op = st.op.of(line);
     if (op_left && word_is(op, foreign)) {
         if (!options.any_case && upper(op) != op) {

@@ -110,34 +110,16 @@ std::string instruction_value(std::string_view word)
 
 std::string_view with_values(std::string_view text, std::string &holder)
 {
-    std::size_t i = 0, from = 0;
+    std::size_t from = 0;
     bool changed = false;
-    while (i < text.size() && text[i] != ';') {
-        unsigned char k = class_of(text[i]);
-        if (k & quote) {
-            i = past_quote(text, i);
-            continue;
-        }
-        if (!(k & name_char)) {
-            ++i;
-            continue;
-        }
-        std::size_t w = i;
-        while (i < text.size() && is_name_char(text[i]))
-            ++i;
-        // an instruction name has two to four letters
-        if (!(k & name_begin) || i - w < 2 || i - w > 4)
-            continue;
-        std::string value = instruction_value(text.substr(w, i - w));
-        if (value.empty())
-            continue;
+    for_each_instruction_name(text, 0, [&](std::size_t w, std::size_t len, const word_info &row) {
         if (!changed)
             holder.clear();
         changed = true;
         holder.append(text.substr(from, w - from));
-        holder += value;
-        from = i;
-    }
+        holder += hex_number(row.value);
+        from = w + len;
+    });
     if (!changed)
         return text;
     return holder.append(text.substr(from));

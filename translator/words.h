@@ -307,6 +307,17 @@ enum word_kind : unsigned { i8080 = 1, foreign = 2, reserved = 4, pair_name = 8,
 inline char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
 std::string upper(std::string_view s);
 
+// Whether a word is upper_case (written in upper case) in any case.
+inline bool same_word(std::string_view w, std::string_view upper_case)
+{
+    if (w.size() != upper_case.size())
+        return false;
+    for (std::size_t i = 0; i < w.size(); ++i)
+        if (upper(w[i]) != upper_case[i])
+            return false;
+    return true;
+}
+
 struct word_info {
     std::string_view name;
     unsigned kinds;
@@ -371,10 +382,36 @@ inline unsigned char class_of(char c) { return char_class[static_cast<unsigned c
 inline bool is_blank(char c) { return class_of(c) & blank; }
 inline bool is_name_char(char c) { return class_of(c) & name_char; }
 
+// Every 8080 instruction name in text from i on, as a whole word outside
+// quotes and before a comment or a !: f(at, length, its row).
+template <class F> void for_each_instruction_name(std::string_view text, std::size_t i, F &&f)
+{
+    while (i < text.size() && !(class_of(text[i]) & stop)) {
+        unsigned char k = class_of(text[i]);
+        if (k & quote) {
+            i = past_quote(text, i);
+            continue;
+        }
+        if (!(k & name_char)) {
+            ++i;
+            continue;
+        }
+        std::size_t w = i;
+        while (i < text.size() && is_name_char(text[i]))
+            ++i;
+        // an instruction name has two to four letters
+        if (!(k & name_begin) || i - w < 2 || i - w > 4)
+            continue;
+        const word_info *row = word_lookup(text.substr(w, i - w));
+        if (row && row->is(i8080))
+            f(w, i - w, *row);
+    }
+}
+
 // The value of an 8080 instruction name as a Z80 assembler reads a number
 // ("0C3H" for JMP); empty for a word that names no 8080 instruction.
 std::string instruction_value(std::string_view word);
 // The text with every 8080 instruction name in it, as a whole word outside
-// quotes and before a comment, written as its value: the text itself when
+// quotes and before a comment (no ! reaches the scanner), written as its value: the text itself when
 // it names none, else the new text, kept in holder.
 std::string_view with_values(std::string_view text, std::string &holder);
