@@ -6,10 +6,8 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <deque>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "fields.h"
