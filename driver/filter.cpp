@@ -49,6 +49,7 @@ int read_error;
 bool in_any;
 char in_last;
 bool newline_supplied;
+long in_start;  // where a regular file's input began; -1 for another input
 
 [[noreturn]] void output_failed()
 {
@@ -522,8 +523,30 @@ int run_filter(int argc, char **argv, const filter_info &info, scan_fn scan)
     return status;
 }
 
+bool input_rewindable(FILE *) { return in_start >= 0; }
+
+void rewind_input(FILE *in)
+{
+    std::clearerr(in);
+    if (std::fseek(in, in_start, SEEK_SET) != 0) {
+        // it was a regular file: it cannot be read again only when it failed
+        read_error = errno ? errno : EIO;
+        if (!read_errors_end_input)
+            scanner_fatal("read() in flex scanner failed");
+        in_ended = newline_supplied = true;
+        return;
+    }
+    in_ended = in_any = newline_supplied = false;
+    in_last = 0;
+    escaped_rest.clear();
+    escaped_at = 0;
+}
+
 int scan_whole(FILE *in, const char *name, scan_fn scan)
 {
+    struct stat st;
+    int fd = in ? fileno(in) : -1;
+    in_start = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? std::ftell(in) : -1;
     in_ended = in_any = newline_supplied = false;
     escape_state = plain;
     in_last = 0;

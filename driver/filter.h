@@ -58,6 +58,12 @@ int scan_whole(FILE *in, const char *name, scan_fn scan);
 // every rule that needs a line end finds one on the last line too.
 std::size_t read_input(FILE *in, char *buf, std::size_t max);
 
+// For a scanner that reads its input twice: whether the input can be read
+// again from where it began (a regular file; a pipe cannot), and reading
+// it again, the reader started afresh.
+bool input_rewindable(FILE *in);
+void rewind_input(FILE *in);
+
 // Buffered output to standard output.  A write error ends the process with
 // "Output: <reason>" on standard error and exit status 1.  The common case, a
 // short piece that fits the buffer, is copied inline.

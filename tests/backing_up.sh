@@ -4,7 +4,7 @@
 # costs kov bookkeeping on every byte).  Usage: backing_up.sh FLEX SOURCE_DIR
 set -eu
 flex=$1 src=$2
-kov_most=505
+kov_most=492
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"

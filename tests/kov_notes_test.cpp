@@ -58,29 +58,38 @@ int main(int argc, char **argv)
     std::string first = "-:2: warning: INX left untranslated: kov takes no statement of this form\n";
     expect_eq("standard input, then a file", two.err.substr(0, first.size()), first);
     expect_int("the file's warnings follow",
-               two.err.find(fixture + ":3: warning: BIT") != std::string::npos, 1);
+               two.err.find(fixture + ":7: warning: BIT") != std::string::npos, 1);
     expect_int("-i: no lower-case warning", two.err.find("-i translates") == std::string::npos, 1);
 
-    // -r: the symbol gets a _ wherever it stands as one, and nowhere else
+    // -r: a symbol of the program that a Z80 assembler reserves gets a _
+    // wherever it stands as one, and nowhere else; a name the program does
+    // not define is left
     std::vector<golden> renamed = {
         {"label", "BIT\tMOV\tC,A\n", "BIT_\tLD\tC,A\n"},
         {"label with a colon", "DEC:\tNOP\n", "DEC_:\tNOP\n"},
-        {"jump target", "\tJNZ\tBIT\n", "\tJP\tNZ,BIT_\n"},
+        {"jump target defined later", "\tJNZ\tBIT\nBIT:\tNOP\n", "\tJP\tNZ,BIT_\nBIT_:\tNOP\n"},
         {"EQU name keeps its case", "ex\tequ\t12\n", "ex_\tequ\t12\n"},
         {"definition and use", "R\tEQU\t52H\n\tMVI\tA,R\n", "R_\tEQU\t52H\n\tLD\tA,R_\n"},
-        {"call", "\tCALL\tDEC\n", "\tCALL\tDEC_\n"},
-        {"address", "\tLDA\tI\n", "\tLD\tA,(I_)\n"},
-        {"after the comma of LXI", "\tLXI\tH,HL+1\n", "\tLD\tHL,HL_+1\n"},
-        {"after a !, CRLF", "\tNOP!JMP\tEX\r\n", "\tNOP\r\n\tJP\tEX_\r\n"},
+        {"address", "\tLDA\tI\nI:\tDB\t0\n", "\tLD\tA,(I_)\nI_:\tDEFB\t0\n"},
+        {"after the comma of LXI", "HL\tEQU\t5\n\tLXI\tH,HL+1\n", "HL_\tEQU\t5\n\tLD\tHL,HL_+1\n"},
+        {"after a !, CRLF", "EX:\tNOP!JMP\tEX\r\n", "EX_:\tNOP\r\n\tJP\tEX_\r\n"},
+        {"a mnemonic the Z80 shares, as a symbol", "SUB\tEQU\t26\n\tDB\t1,SUB\n\tEND\tSUB\n",
+         "SUB_\tEQU\t26\n\tDEFB\t1,SUB_\n\tEND\tSUB_\n"},
+        {"the next free name when one is taken", "BIT:\tNOP\nBIT_:\tNOP\n\tJMP\tBIT\n",
+         "BIT_1:\tNOP\nBIT_:\tNOP\n\tJP\tBIT_1\n"},
+        {"a macro at its definition and its calls", "R\tMACRO\tX\n\tDB\tX\n\tENDM\n\tR\tBIT\nBIT:\n",
+         "R_\tMACRO\tX\n\tDEFB\tX\n\tENDM\n\tR_\tBIT_\nBIT_:\n"},
+        {"$ inside names dropped", "CON$OUT:\tJMP\tCON$OUT\n\tCALL\tEXT$ERN\n", "CONOUT:\tJP\tCONOUT\n\tCALL\tEXTERN\n"},
+        {"names the program does not define stay", "\tCALL\tDEC\n\tJRZ\tP\n\tLDA\tI\n",
+         "\tCALL\tDEC\n\tJR\tZ,P\n\tLD\tA,(I)\n"},
         {"a Z80.LIB call stays", "\tBIT\t3,A\n", "\tBIT\t3,A\n"},
         {"a pair register stays", "\tINX\tHL\n\tDADX\tIX\n", "\tINC\tHL\n\tADD\tIX,IX\n"},
-        {"quotes and comments stay", "\tDB\t'DEC',DEC\t; DEC\n", "\tDEFB\t'DEC',DEC_\t; DEC\n"},
+        {"quotes and comments stay", "DEC:\tDB\t'DEC',DEC\t; DEC\n", "DEC_:\tDEFB\t'DEC',DEC_\t; DEC\n"},
         {"comment lines stay", "* BIT\n; BIT\n", "; BIT\n; BIT\n"},
         {"expression operators stay", "\tMVI\tA,HIGH X AND 0FH\n", "\tLD\tA,HIGH X AND 0FH\n"},
-        {"conditions as symbols", "\tJRZ\tP\n", "\tJR\tZ,P_\n"},
-        {"a longer name stays", "\tCALL\tDECODE\n", "\tCALL\tDECODE\n"},
+        {"a longer name stays", "DEC:\tCALL\tDECODE\n", "DEC_:\tCALL\tDECODE\n"},
     };
     check_table(kov, renamed, {"-r"});
-    check_table(kov, {{"any case", "\tmvi\ta,r\n", "\tLD\ta,r_\n"}}, {"-ir"});
+    check_table(kov, {{"any case", "r\tequ\t1\n\tmvi\ta,r\n", "r_\tequ\t1\n\tLD\ta,r_\n"}}, {"-ir"});
     return finish();
 }

@@ -20,7 +20,7 @@ int main(int argc, char **argv)
         {"lower-case db", "\tdb\t1\n", "\tdb\t1\n"},
         {"lower-case m after an upper-case mnemonic", "\tADD\tm\n", "\tADD\tA,(HL)\n"},
         {"lower-case m alone stays", "\tMOV\tA, m\n", "\tLD\tA, m\n"},
-        {"lower-case psw alone stays", "X\tEQU\t1+ psw\n", "X\tEQU\t1+ psw\n"},
+        {"lower-case psw as a value is its number", "X\tEQU\t1+ psw\n", "X\tEQU\t1+ 6\n"},
         {"lower-case macro", "\tldx\ta,5\n", "\tldx\ta,5\n"},
         {"lower-case block move", "\tldir\n", "\tldir\n"},
         {"mixed case", "\tMov\tA,B\n", "\tMov\tA,B\n"},
@@ -139,7 +139,7 @@ int main(int argc, char **argv)
     };
     check(free_format);
     // (-w tells that this NOP is taken as a label)
-    check({{"empty statement after a first-column word", "NOP!!NOP\n", "NOP\n\tNOP\n"}});
+    check({{"empty statement after a first-column mnemonic", "NOP!!NOP\n", "\tNOP\n\tNOP\n"}});
     check_table(kov, free_format, {"-w"});
     check_table(kov, {{"indented label, -i", "\tseek2:\tpop h\n", "\tseek2:\tPOP\tHL\n"}}, {"-iw"});
 
@@ -179,10 +179,10 @@ int main(int argc, char **argv)
          ";rl\tequ\tc\n\tSUB\tC\n\tLD\tC,(HL)\t\n\tLD\tC,5\n"},
         {"alias as a value", "rh\tequ\th\n\tMVI\tA,rh\n\tDB\trh\n", ";rh\tequ\th\n\tLD\tA,4\n\tDEFB\t4\n"},
         {"alias of an alias", "p\tequ\tpsw\nq\tequ\tp\n\tPOP\tq\n", ";p\tequ\tpsw\n;q\tequ\tp\n\tPOP\tAF\n"},
-        {"alias kept from the line on, not in quotes or comments", "\tPUSH\trh\nrh\tequ\td\n\tDB\t'rh',rh\t; rh\n",
-         "\tPUSH\trh\n;rh\tequ\td\n\tDEFB\t'rh',2\t; rh\n"},
+        {"alias used before its definition, not in quotes or comments", "\tPUSH\trh\nrh\tequ\td\n\tDB\t'rh',rh\t; rh\n",
+         "\tPUSH\tDE\n;rh\tequ\td\n\tDEFB\t'rh',2\t; rh\n"},
         {"alias after a !", "rh\tequ\tb\n\tNOP!PUSH\trh\n", ";rh\tequ\tb\n\tNOP\n\tPUSH\tBC\n"},
-        {"no alias: more than a register", "X\tEQU\tB+1\nY\tEQU\tBC\n", "X\tEQU\tB+1\nY\tEQU\tBC\n"},
+        {"no alias: more than a register", "X\tEQU\tB+1\nY\tEQU\tBC\n", "X\tEQU\t0+1\nY\tEQU\tBC\n"},
         {"PUSH A", "\tPUSH\tA\n\tPOP\tA ; x\n", "\tPUSH\tAF\n\tPOP\tAF ; x\n"},
         {"PUSH AX stays", "\tPUSH\tAX\n", "\tPUSH\tAX\n"},
         {"name in parentheses", "\tMVI\tA,( JMP )\n\tCPI\t(JMP)\n", "\tLD\tA,0+( 0C3H )\n\tCP\t0+(0C3H)\n"},
@@ -192,7 +192,54 @@ int main(int argc, char **argv)
         {"name after EQU", "X\tEQU\tRST\n", "X\tEQU\t0C7H\n"},
         {"name as an address", "\tLDA\tNOP\n", "\tLD\tA,(0H)\n"},
         {"longer names stay", "\tCPI\tRETX\n\tDB\tJMPS\n", "\tCP\tRETX\n\tDEFB\tJMPS\n"},
-        {"a first-column name stays a label", "JMP\nRET\tEQU\t1\n", "JMP\nRET\tEQU\t1\n"},
+        {"a first-column name before EQU stays a symbol", "RET\tEQU\t1\n\tDB\tRET\n", "RET\tEQU\t1\n\tDEFB\tRET\n"},
+    });
+
+    // the CP/M assemblers' reading of values, symbols, conditions, comments,
+    // listing lines, relative jumps and macros
+    check({
+        {"register names as values", "\tMVI\tA,L\n\tCPI\tB\n\tLXI\tH,M\n\tMVI\tA,L+1\n\tIN\tC\n",
+         "\tLD\tA,5\n\tCP\t0\n\tLD\tHL,6\n\tLD\tA,5+1\n\tIN\tA,(1)\n"},
+        {"register names as data", "\tDB\tA,B,M,SP,PSW\n\tDW\tPSW,SP\nX\tEQU\tH*2\n",
+         "\tDEFB\t7,0,6,6,6\n\tDEFW\t6,6\nX\tEQU\t4*2\n"},
+        {"registers stay registers", "\tMOV\tA,L\n\tLDX\tA,5\n\tBIT\t3,A\n\tPUSH\tB\n",
+         "\tLD\tA,L\n\tLD\tA,(IX+5)\n\tBIT\t3,A\n\tPUSH\tBC\n"},
+        {"the program's symbols stay, defined before or after", "\tDB\t1,SUB\nSUB\tEQU\t26\n\tEND\tSUB\n",
+         "\tDEFB\t1,SUB\nSUB\tEQU\t26\n\tEND\tSUB\n"},
+        {"a label named like a mnemonic", "\tMVI\tA,MOV\nMOV:\tNOP\n", "\tLD\tA,MOV\nMOV:\tNOP\n"},
+        {"EXTRN names are symbols", "\tEXTRN\tRET\n\tLXI\tH,RET\n", "\tEXTRN\tRET\n\tLD\tHL,RET\n"},
+        {"IF tests bit 0", "TRUE\tEQU\t1\n\tIF\tNOT TRUE\n\tIF\tTRUE\n\tIF\t2\n\tIF\tX AND Y\n",
+         "TRUE\tEQU\t1\n\tIF\t(NOT TRUE) AND 1\n\tIF\tTRUE\n\tIF\t(2) AND 1\n\tIF\t(X AND Y) AND 1\n"},
+        {"IF of every bit alike stays", "YES\tEQU\t0FFFFH\nNO\tEQU\tNOT YES\n\tIF\tYES\n\tIF\tNO\n\tIF\t0\n\tIF\t-1\n",
+         "YES\tEQU\t0FFFFH\nNO\tEQU\tNOT YES\n\tIF\tYES\n\tIF\tNO\n\tIF\t0\n\tIF\t-1\n"},
+        {"IF of a symbol set twice", "X\tSET\t1\nX\tSET\t2\n\tIF\tX\t; x\n",
+         "X\tDEFL\t1\nX\tDEFL\t2\n\tIF\t(X) AND 1\t; x\n"},
+        {"IF of a symbol defined later", "\tIF\tT\nT\tEQU\t1\n", "\tIF\t(T) AND 1\nT\tEQU\t1\n"},
+        {"a first-column mnemonic is a statement", "JMP\tEXIT\r\nEXIT\tRET\r\n", "\tJP\tEXIT\r\nEXIT\tRET\r\n"},
+        {"first-column words that stay labels", "JMP:\tNOP\nSPACE\tMVI\tA,' '\nLDIR\tNOP\n",
+         "JMP:\tNOP\nSPACE\tLD\tA,' '\nLDIR\tNOP\n"},
+        {"a first-column directive", "END\tSTART\nif\tX\n", "END\tSTART\nif\t(X) AND 1\n"},
+        {"a ! that a statement follows ends a comment", "\tNOP ; say! MVI A,1\n\tNOP\t;so!!  LXI H,0\r\n",
+         "\tNOP ; say\n\tLD\tA,1\n\tNOP\t;so!\r\n\tLD\tHL,0\r\n"},
+        {"a ! in a comment that no statement follows", "\tNOP ; wow! nice\n\tNOP ; A!=0\n\tNOP ; Y!\n",
+         "\tNOP ; wow! nice\n\tNOP ; A!=0\n\tNOP ; Y!\n"},
+        {"listing lines become comments", "\tTITLE\t'X'\n\tPAGE\t60\n\tEJECT\n$-PRINT\n\t$*MACRO\r\n",
+         ";\tTITLE\t'X'\n;\tPAGE\t60\n;\tEJECT\n;$-PRINT\n;\t$*MACRO\r\n"},
+        {"listing words in the first column", "title\t'x'\nPAGE\nSPACE\tEQU\t20H\n",
+         ";title\t'x'\n;PAGE\nSPACE\tEQU\t20H\n"},
+        {"$ in a relative jump's target", "\tDJNZ\t$\n\tJR\t$+2\n\tJRNZ\tCON$OUT\n\tJRC\t$-$\n",
+         "\tDJNZ\t($+1)\n\tJR\t($+1)+2\n\tJR\tNZ,CON$OUT\n\tJR\tC,($+1)-($+1)\n"},
+        {"Z80 forms that no 8080 assembler takes stay", "\tIN\t(2),A\n\tOUT\t(C),A\n\tMOV\tA,B,C\n",
+         "\tIN\t(2),A\n\tOUT\t(C),A\n\tMOV\tA,B,C\n"},
+        {"an 8085 instruction stays", "\tRIM\n\tSIM\n", "\tRIM\n\tSIM\n"},
+        {"macro parameters stay", "FILL\tMACRO\tFC,C\n\tDB\tC,FC\n\tMVI\tA,C\n\tENDM\n\tDB\tC\n",
+         "FILL\tMACRO\tFC,C\n\tDEFB\tC,FC\n\tLD\tA,C\n\tENDM\n\tDEFB\t1\n"},
+        {"pasted words stay", "J\tMACRO\tCC\n\tDB\t(J&CC),JMP&X\n\tJ&CC\t0\n\tENDM\n",
+         "J\tMACRO\tCC\n\tDEFB\t(J&CC),JMP&X\n\tJ&CC\t0\n\tENDM\n"},
+        {"IRP and LOCAL names", "\tIRP\tR,<B,D>\n\tPUSH\tR\n\tENDM\nM\tMACRO\n\tLOCAL\tL\n\tJMP\tL\nL:\tENDM\n",
+         "\tIRP\tR,<B,D>\n\tPUSH\tR\n\tENDM\nM\tMACRO\n\tLOCAL\tL\n\tJP\tL\nL:\tENDM\n"},
+        {"a call's arguments are no values", "SAVE\tMACRO\tR\n\tENDM\n\tSAVE\tB,JMP\n",
+         "SAVE\tMACRO\tR\n\tENDM\n\tSAVE\tB,JMP\n"},
     });
 
     // MACLIB lines become comments

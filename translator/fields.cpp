@@ -19,6 +19,45 @@ bool defining_word(std::string_view line, std::size_t i)
     return same_word(w, "EQU") || same_word(w, "SET") || same_word(w, "MACRO");
 }
 
+// Whether the first-column word line[0..e) begins a statement instead of
+// being a label: an 8080 mnemonic or a directive (the CP/M assemblers take
+// no reserved word for a label), with no colon after it and no EQU, SET
+// or MACRO after it.  A listing directive counts only with nothing but a
+// number or a quoted text after it (SPACE MVI A,' ' has the label SPACE).
+bool first_column_statement(std::string_view line, std::size_t e)
+{
+    if (e < line.size() && line[e] == ':')
+        return false;
+    const word_info *row = word_lookup(line.substr(0, e));
+    if (!row || !row->is(i8080 | directive))
+        return false;
+    std::size_t d = skip_blanks(line, e);
+    if (d < line.size() && defining_word(line, d))
+        return false;
+    if (!row->is(listing) || d == line.size())
+        return true;
+    char c = line[d];
+    return (class_of(c) & (quote | stop)) || (c >= '0' && c <= '9');
+}
+
+// A ! in the comment from i on that ends it: where what follows it, after
+// blanks, reads as a statement (a mnemonic, a Z80.LIB name, a directive),
+// as the CP/M assemblers end a comment at a !.  npos for none.
+std::size_t comment_bang(std::string_view line, std::size_t i)
+{
+    for (std::size_t b = line.find('!', i); b != std::string_view::npos; b = line.find('!', b + 1)) {
+        std::size_t w = skip_blanks(line, b + 1), e = w;
+        while (e < line.size() && is_name_char(line[e]))
+            ++e;
+        if (e == w || (e < line.size() && !(class_of(line[e]) & (blank | stop))))
+            continue;
+        const word_info *row = word_lookup(line.substr(w, e - w));
+        if (row && row->begins_statement())
+            return b;
+    }
+    return std::string_view::npos;
+}
+
 } // namespace
 
 std::size_t skip_blanks(std::string_view line, std::size_t i)
@@ -45,7 +84,10 @@ namespace {
         // the first column: a label, whatever it is made of
         while (i < n && !(class_of(line[i]) & label_end))
             ++i;
-        st.label = {0, i};
+        if (first_column_statement(line, i))
+            i = 0;
+        else
+            st.label = {0, i};
         o = i;
     } else {
         // a name and a colon are a label; else the name begins the opcode
@@ -99,12 +141,13 @@ void split_line(std::string_view line, line_fields &f)
         i = read_head(line, i, st);
         // the operand field, up to the comment or the next !
         unsigned operand = 0;
+        bool any = false;
         while (i < n) {
             unsigned char k = class_of(line[i]);
             if (k & (stop | quote | name_char)) {
                 if (k & stop)
                     break;
-                st.code = true;
+                st.code = any = true;
                 if (k & quote) {
                     i = past_quote(line, i);
                     continue;
@@ -122,11 +165,18 @@ void split_line(std::string_view line, line_fields &f)
             }
             if (line[i] == ',')
                 ++operand;
-            st.code = true;
+            st.code = any = true;
             ++i;
         }
         st.code_end = i;
         st.last = f.names.size();
+        st.operands = any ? operand + 1 : 0;
+        if (i < n && line[i] == ';') {
+            std::size_t b = comment_bang(line, i);
+            st.comment_bang = b != std::string_view::npos;
+            if (st.comment_bang)
+                i = b;
+        }
         bool separator = i < n && line[i] == '!';
         st.end = separator ? i : n;
         f.statements.push_back(st);

@@ -4,8 +4,11 @@
 // the warnings read kov's output through it.
 //
 // A label is the word in the first column (a colon or not), or a word that
-// ends in a colon in any column (the free format of the CP/M assemblers).
-// A word before EQU, SET or MACRO names a symbol and is a label too.
+// ends in a colon in any column (the free format of the CP/M assemblers);
+// an 8080 mnemonic or a directive in the first column is the opcode, as
+// the CP/M assemblers take no reserved word for a label.  A word before
+// EQU, SET or MACRO names a symbol and is a label too.  A comment ends at
+// a ! that a statement follows, as in those assemblers.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +34,8 @@ struct statement {
     field op;                        // the opcode field
     std::size_t first = 0, last = 0; // its names in line_fields::names
     bool code = false;               // it holds more than blanks before its comment
+    unsigned operands = 0;           // how many: its commas and one, none when its operand field is empty
+    bool comment_bang = false;       // a ! in its comment ends it (a statement follows)
 };
 
 struct line_fields {

@@ -20,7 +20,10 @@ struct kov_options {
 };
 extern kov_options options;
 
-enum class warning_kind { alias, untranslated, reserved_word, first_column, lower_case, value };
+enum class warning_kind {
+    alias, untranslated, operand_form, reserved_word, undefined_reserved, clash, register_value, value,
+    relative, comment_bang, pasted, dollar_names, lower_case
+};
 
 struct warning {
     std::size_t line;
@@ -30,6 +33,27 @@ struct warning {
 
 struct kov_input {
     std::string name;  // as given, "-" for standard input
+
+    // The first pass: whether it is over; the input kept for the second
+    // pass when it cannot be read again (a pipe), and how much of it the
+    // second pass has read.
+    bool learnt = false, held = false;
+    std::string kept;
+    std::size_t kept_at = 0;
+    // The program's names (symbol_key -> what it is), and under -r the
+    // suffix of each reserved one; the values known so far.
+    struct symbol {
+        unsigned definitions = 0;
+        bool macro = false, known = false, told = false;
+        unsigned value = 0;
+        std::string suffix;
+    };
+    std::unordered_map<std::string, symbol> symbols;
+    bool any_macro = false;
+    // The macro bodies (MACRO, REPT, IRP, IRPC to ENDM) the stage is in,
+    // and the names of their parameters (and LOCAL names), upper case.
+    unsigned bodies = 0;
+    std::vector<std::vector<std::string>> parameters;
 
     // The statements stage.  What it has read and not yet given the
     // scanner: carried input (its whole lines up to carry_whole, then part
@@ -67,7 +91,7 @@ struct kov_input {
     std::size_t out_lines = 0;
     std::string out_line;
     std::vector<warning> warnings;
-    bool told_lower_case = false;
+    bool told_lower_case = false, told_dollar_names = false;
 };
 extern kov_input input;
 

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "filter.h"
 #include "input.h"
-#include "rename.h"
+#include "symbols.h"
 #include "warnings.h"
 #include "words.h"
 
@@ -50,98 +52,15 @@ bool alias_definition(string_view line, const line_fields &f, const statement &s
     return true;
 }
 
-void define_alias(string_view name, const string &reg)
+// An alias: its uses from here on are the register (the first pass has
+// taken them all, so that a use before the definition is one too).
+void take_alias(string_view name, const string &reg)
 {
     input.aliases[upper(name)] = reg;
     for (unsigned char c : {'\n', ';', '\'', '"'})
         input.alias_stop[c] = true;
     input.alias_stop[static_cast<unsigned char>(upper(name[0]))] = true;
     input.alias_stop[static_cast<unsigned char>(upper(name[0]) - 'A' + 'a')] = true;
-    if (options.warnings)
-        note_alias(name, reg);
-}
-
-// The look at a line that decides whether it needs nothing of the stage.
-// The line is read up to its line end, a \n that stops every loop.
-
-// Whether the code of a line (from p on) may use an alias: a name outside
-// quotes that begins like one and is one.
-bool may_use_alias(const char *p)
-{
-    const bool *stops = input.alias_stop;
-    for (const char *s = p;;) {
-        while (!stops[static_cast<unsigned char>(*s)])
-            ++s;
-        char c = *s;
-        if (c == '\n' || c == ';')
-            return false;
-        if (c == '\'' || c == '"') {
-            do
-                ++s;
-            while (*s != c && *s != '\n');
-            if (*s == '\n')
-                return false;
-            ++s;
-        } else if (s > p && is_name_char(s[-1])) {
-            ++s;
-        } else {
-            const char *w = s;
-            while (is_name_char(*s))
-                ++s;
-            if (alias_of(string_view(w, static_cast<std::size_t>(s - w))))
-                return true;
-        }
-    }
-}
-
-// Whether what follows an EQU may be a register or an alias alone: a name
-// that is one, then at most blanks and a comment.
-bool may_name_register(const char *s)
-{
-    while (is_blank(*s))
-        ++s;
-    const char *w = s;
-    while (is_name_char(*s))
-        ++s;
-    string_view name(w, static_cast<std::size_t>(s - w));
-    while (is_blank(*s))
-        ++s;
-    if (name.empty() || (*s != ';' && *s != '\r' && *s != '\n'))
-        return false;
-    return word_is(name, reg8080) || alias_of(name);
-}
-
-// Whether a line with no ! needs nothing of the stage: no statement right
-// after a label's colon, no EQU as its second word, no alias (the fields
-// decide the rest).
-bool plain_line(const char *p)
-{
-    if (*p == ';' || *p == '*')
-        return true;
-    const char *s = p;
-    if (is_blank(*s)) {
-        while (is_blank(*s))
-            ++s;
-        while (is_name_char(*s))
-            ++s;
-    } else {
-        // a label in the first column, whatever it is made of
-        while (!(class_of(*s) & label_end) && *s != '\n' && !(*s == '\r' && s[1] == '\n'))
-            ++s;
-    }
-    if (*s == ':') {
-        while (*s == ':')
-            ++s;
-        if (class_of(*s) & name_begin)
-            return false;
-    }
-    while (is_blank(*s))
-        ++s;
-    if ((s[0] | 0x20) == 'e' && (s[1] | 0x20) == 'q' && (s[2] | 0x20) == 'u' && !is_name_char(s[3]) &&
-        may_name_register(s + 3))
-        return false;
-    // an alias is used after the first word (a label's, or the opcode)
-    return input.aliases.empty() || !may_use_alias(s);
 }
 
 // A change to a line: len characters at `at` become text.
@@ -150,13 +69,25 @@ struct edit {
     string_view text;
 };
 std::vector<edit> edits;
-std::vector<field> symbols;
+std::deque<string> made;  // the new texts of this line's edits
+// the symbols of this line that a Z80 assembler reserves, and what -r
+// writes for each
+std::vector<std::pair<field, string>> symbols;
 string reg;  // the register of an alias being defined
-std::vector<bool> alias;  // of each statement of the line: whether it defines an alias
+// What each statement of the line becomes besides its edits: itself, a
+// comment (an alias, a listing line), or a statement the scanner is to
+// leave as it is (after the reader's escape byte and the mark 0xC2).
+enum class written { as_is, comment, verbatim };
+std::vector<written> shape;
 // Under -w, the looks at kov's output that this line asks for are the last
 // of input.looks, from this one on; until the line's statements are given
 // their lines, each holds its statement's number as its line.
 std::size_t line_looks;
+
+void change(std::size_t at, std::size_t len, string text)
+{
+    edits.push_back({at, len, made.emplace_back(std::move(text))});
+}
 
 // The statement k of the line, given the scanner as its line `at`.
 void given(std::size_t k, std::size_t at)
@@ -211,9 +142,11 @@ void write_statements(string_view line, string_view eol)
         std::size_t to = k == last ? line.size() : st.end;
         while (k != last && to > from && is_blank(line[to - 1]))
             --to;
-        if (k < alias.size() && alias[k])
+        if (shape[k] == written::comment)
             out += ';';
-        else if (k != 0 && !st.label.len)
+        if (shape[k] == written::verbatim)
+            out += "\xFF\xC2";
+        if (shape[k] != written::comment && k != 0 && !st.label.len)
             out += '\t';
         append_edited(line, from, to, out);
         out.append(eol);
@@ -221,72 +154,307 @@ void write_statements(string_view line, string_view eol)
     }
 }
 
+// ---- the statements of a line, one by one ----
+
+// A listing directive (TITLE, PAGE, EJECT, SPACE), or an option line of
+// the macro assembler ($-PRINT, $+MACRO): what a Z80 assembler may stop at,
+// written as a comment.
+bool listing_statement(string_view line, const statement &st, const word_info *op)
+{
+    if (op && op->is(listing) && !st.label.len)
+        return true;
+    std::size_t i = skip_blanks(line, st.begin);
+    return i + 2 < line.size() && line[i] == '$' && (line[i + 1] == '-' || line[i + 1] == '+' || line[i + 1] == '*') &&
+           (class_of(line[i + 2]) & name_begin);
+}
+
+// The operand field of a statement, its blanks apart.
+std::pair<std::size_t, std::size_t> operand_field(string_view line, const statement &st)
+{
+    std::size_t from = skip_blanks(line, st.op.at + st.op.len), to = st.code_end;
+    while (to > from && is_blank(line[to - 1]))
+        --to;
+    return {from, std::max(from, to)};
+}
+
+// IF as the CP/M assemblers read it, its value's bit 0 alone: IF (expr) AND 1,
+// unless its value is known to have every bit as its bit 0 (0, 1, 0FFFFH:
+// a number, or a symbol with such a known value).
+void condition(string_view line, const statement &st)
+{
+    auto [from, to] = operand_field(line, st);
+    string_view expr = line.substr(from, to - from);
+    if (expr.empty())
+        return;
+    unsigned v;
+    bool one_term = std::all_of(expr.begin(), expr.end(), is_name_char) || expr == "-1";
+    if (one_term && evaluate(expr, v) && (v == 0 || v == 1 || v == 0xFFFF))
+        return;
+    change(from, 0, "(");
+    change(to, 0, ") AND 1");
+}
+
+// The target of a relative jump of Z80.LIB: the macro computes the offset
+// in its second byte, where $ stands one byte after the statement, so each
+// $ that is a term of the target is written ($+1).
+bool relative_target(string_view line, const statement &st)
+{
+    auto [from, to] = operand_field(line, st);
+    bool any = false;
+    for (std::size_t i = from; i < to; ++i) {
+        if (class_of(line[i]) & quote) {
+            i = past_quote(line, i) - 1;
+            continue;
+        }
+        if (line[i] == '$' && (i == from || !is_name_char(line[i - 1])) && (i + 1 == to || !is_name_char(line[i + 1]))) {
+            edits.push_back({i, 1, "($+1)"});
+            any = true;
+        }
+    }
+    if (any && options.warnings)
+        warn_here(warning_kind::relative,
+                  "$ in the target of " + upper(st.op.of(line)) +
+                      " is where Z80.LIB computes the offset, one byte after the statement: written ($+1), "
+                      "so that it jumps where the original does, one byte later than it reads");
+    return any;
+}
+
+// Whether a name in a macro body is one of its parameters (or LOCAL names).
+bool is_parameter(string_view name)
+{
+    if (input.parameters.empty())
+        return false;
+    string key = upper(name);
+    for (const auto &names : input.parameters)
+        if (std::find(names.begin(), names.end(), key) != names.end())
+            return true;
+    return false;
+}
+
+// A name joined to another by & (J&CC): what only the expansion makes.
+bool pasted(string_view line, const field &w)
+{
+    return (w.at > 0 && line[w.at - 1] == '&') || (w.at + w.len < line.size() && line[w.at + w.len] == '&');
+}
+
+// A pasted name whose first piece may make an 8080 mnemonic that needs a
+// new name (J&CC may be JZ): told under -w.
+void warn_pasted(string_view line, const field &w)
+{
+    if (w.at > 0 && line[w.at - 1] == '&')
+        return;
+    std::size_t end = w.at;
+    while (end < line.size() && (is_name_char(line[end]) || line[end] == '&'))
+        ++end;
+    string piece = upper(w.of(line));
+    bool may = false;
+    for_each_word([&](const word_info &row) {
+        may |= row.is(i8080) && row.is(foreign) && row.name.size() > piece.size() && row.name.substr(0, piece.size()) == piece;
+    });
+    if (may)
+        warn_here(warning_kind::pasted, string(line.substr(w.at, end - w.at)) +
+                                            " pastes a name that may be an 8080 mnemonic; kov cannot translate what "
+                                            "only the macro's expansion makes");
+}
+
+// The macro bodies: MACRO, REPT, IRP and IRPC begin one (with the names of
+// its parameters: all the operands of MACRO, the first of IRP and IRPC),
+// LOCAL names more, ENDM ends it.
+void follow_bodies(string_view line, const line_fields &f, const statement &st, string_view op)
+{
+    auto names_of = [&](std::size_t count) {
+        std::vector<string> names;
+        for (const operand_name *w = f.begin(st); w != f.end(st) && names.size() < count; ++w)
+            names.push_back(upper(w->of(line)));
+        return names;
+    };
+    if (same_word(op, "MACRO") || same_word(op, "REPT") || same_word(op, "IRP") || same_word(op, "IRPC")) {
+        input.parameters.push_back(names_of(same_word(op, "MACRO") ? ~std::size_t(0) : same_word(op, "REPT") ? 0 : 1));
+        ++input.bodies;
+    } else if (same_word(op, "LOCAL") && input.bodies) {
+        for (string &n : names_of(~std::size_t(0)))
+            input.parameters.back().push_back(std::move(n));
+    } else if (same_word(op, "ENDM") && input.bodies) {
+        input.parameters.pop_back();
+        --input.bodies;
+    }
+}
+
+// What -r writes for a name of the line, and a reserved symbol noted for
+// the warnings.
+void rename_name(string_view line, const field &w, bool symbol)
+{
+    string_view name = w.of(line);
+    if (symbol) {
+        const word_info *row = word_lookup(name);
+        bool reserved_name = row && row->z80_reserved();
+        if (!reserved_name) {
+            row = word_lookup(symbol_key(name));
+            reserved_name = row && row->z80_reserved();
+        }
+        if (reserved_name && (options.warnings || options.rename))
+            symbols.emplace_back(w, renamed(name));
+        string past = reserved_name && options.warnings ? renamed_past_clash(name) : string();
+        if (!past.empty() && first_told(name))
+            warn_here(warning_kind::clash, symbol_key(name) + "_ is a symbol of the program too: " + string(name) +
+                                               " is renamed " + past);
+        if (options.warnings && !options.rename && !input.told_dollar_names && name.find('$') != string_view::npos) {
+            input.told_dollar_names = true;
+            warn_here(warning_kind::dollar_names,
+                      "names with $ inside, such as " + string(name) +
+                          ": the CP/M assemblers ignore the $, Z80 assemblers read such names otherwise; -r drops it");
+        }
+    }
+    if (!options.rename)
+        return;
+    string r = renamed(name);
+    if (!r.empty())
+        change(w.at, w.len, std::move(r));
+}
+
+// One operand name of a statement whose opcode is `op` (its row; null for
+// none).  Whether the statement needs kov's look at its output for an
+// instruction name left as a value.
+bool take_name(string_view line, const operand_name &w, const word_info *op, bool call)
+{
+    static const char numbers[] = "01234567";
+    string_view name = w.of(line);
+    const word_info *row = word_lookup(name);
+    // most names are none of kov's words, no alias, and need no look
+    if (!row && !options.warnings && !options.rename && (input.aliases.empty() || !alias_of(name)))
+        return false;
+    if (input.bodies && (is_parameter(name) || pasted(line, w))) {
+        if (options.warnings && pasted(line, w))
+            warn_pasted(line, w);
+        return false;
+    }
+    bool register_place = op && op->names_register(w.operand);
+    if (register_place && row && row->is(reg8080 | pair_name))
+        return false;
+    if (is_symbol(name)) {
+        rename_name(line, w, true);
+        return false;
+    }
+    if (const string *r = alias_of(name)) {
+        const word_info *ri = word_lookup(*r);
+        change(w.at, w.len, register_place ? *r : string(numbers + ri->value, 1));
+        return false;
+    }
+    rename_name(line, w, false);
+    if (!row || register_place)
+        return false;
+    if (!call && op && op->has_values()) {
+        if (row->is(reg8080)) {
+            string number(numbers + row->value, 1);
+            if (options.warnings)
+                warn_here(warning_kind::register_value,
+                          "register name used as a value: " + string(name) + " is " + number + " here");
+            change(w.at, w.len, std::move(number));
+            return false;
+        }
+        if (row->is(i8080)) {
+            change(w.at, w.len, hex_number(row->value));
+            return false;
+        }
+    }
+    if (options.warnings && row->z80_reserved() && !row->is(i8080) && (call || (op && op->has_values())))
+        warn_here(warning_kind::undefined_reserved,
+                  string(name) + " is a Z80 reserved word that this program does not define: -r leaves it");
+    return !call && row->is(i8080);
+}
+
+// One statement of the line; whether it changes.
+bool take_statement(string_view line, const line_fields &f, std::size_t k)
+{
+    const statement &st = f.statements[k];
+    if (!st.code)
+        return false;
+    string_view op = st.op.of(line);
+    const word_info *row = op.empty() ? nullptr : word_lookup(op);
+    std::size_t edits_before = edits.size();
+    if (alias_definition(line, f, st, reg)) {
+        take_alias(st.label.of(line), reg);
+        if (options.warnings)
+            note_alias(st.label.of(line), reg);
+        shape[k] = written::comment;
+        return true;
+    }
+    if (listing_statement(line, st, row)) {
+        shape[k] = written::comment;
+        return true;
+    }
+    if (st.comment_bang && options.warnings)
+        warn_here(warning_kind::comment_bang, "a ! ends the comment, as the CP/M assemblers read it: what follows is "
+                                              "translated as a statement");
+    // a call of the program's own macro (its name not a mnemonic or a directive)
+    const bool call = input.any_macro && !(row && row->begins_statement()) && is_macro(op);
+    const bool outside_bodies = !input.bodies;
+    if (row && row->is(directive))
+        follow_bodies(line, f, st, op);
+    // the operands of an 8080 mnemonic in a form no 8080 assembler takes
+    // (IN (2),A): left as written
+    bool with_parameter = input.bodies && std::any_of(f.begin(st), f.end(st), [&](const operand_name &w) {
+        return is_parameter(w.of(line));
+    });
+    if (row && row->is(i8080) && st.operands > row->operands() && !with_parameter) {
+        shape[k] = written::verbatim;
+        if (options.warnings)
+            warn_here(warning_kind::operand_form,
+                      string(line.substr(st.op.at, operand_field(line, st).second - st.op.at)) +
+                          " is no 8080 statement (" + upper(op) + " takes " + std::to_string(row->operands()) +
+                          " operand" + (row->operands() == 1 ? "" : "s") + "): left as written");
+        return true;
+    }
+    // an 8080 mnemonic in the first column: a statement, after a tab
+    if (st.op.at == 0 && st.op.len && row && row->is(i8080))
+        edits.push_back({0, 0, "\t"});
+    // a statement right after a label's colon: a tab before it (a
+    // MACLIB line is written whole as a comment, and keeps its bytes)
+    if (st.colon && st.op.len && st.op.at > 0 && line[st.op.at - 1] == ':' &&
+        (class_of(line[st.op.at]) & name_begin) && !same_word(op, "MACLIB"))
+        edits.push_back({st.op.at, 0, "\t"});
+    if (row && same_word(op, "IF"))
+        condition(line, st);
+    if (row && row->is(relative))
+        relative_target(line, st);
+    if ((options.warnings || options.rename) && st.label.len && !is_parameter(st.label.of(line)))
+        rename_name(line, st.label, is_symbol(st.label.of(line)));
+    if (call || (!row && op.find('$') != string_view::npos))
+        rename_name(line, st.op, call);
+    if (options.warnings && input.bodies && st.op.len && pasted(line, st.op))
+        warn_pasted(line, st.op);
+    bool values = false;
+    for (const operand_name *w = f.begin(st); w != f.end(st); ++w)
+        values |= take_name(line, *w, row, call);
+    if (st.label.len && outside_bodies && (same_word(op, "EQU") || same_word(op, "SET"))) {
+        auto [from, to] = operand_field(line, st);
+        set_value(st.label.of(line), line.substr(from, to - from));
+    }
+    bool foreign_op = options.warnings && row && row->is(foreign);
+    if (foreign_op || (options.warnings && values))
+        look_at_output(k, input.source_lines, foreign_op ? op : string_view(), values);
+    return edits.size() != edits_before;
+}
+
 // One source line (its line end apart): whether the stage writes it anew,
 // into input.rewritten; a line that it does not passes as it is.
 bool take_line(string_view line, string_view eol)
 {
     ++input.source_lines;
-    const bool checked = options.warnings || options.rename;
     line_fields &f = input.fields;
     split_line(line, f);
     edits.clear();
+    made.clear();
     symbols.clear();
+    shape.assign(f.statements.size(), written::as_is);
     bool changed = f.statements.size() > 1;
-    alias.clear();
     if (input.looks_at > 1024)
         forget_looks_met();
     line_looks = input.looks.size();
-    static const char numbers[] = "01234567";
-    for (std::size_t k = 0; k < f.statements.size(); ++k) {
-        const statement &st = f.statements[k];
-        if (alias_definition(line, f, st, reg)) {
-            define_alias(st.label.of(line), reg);
-            alias.resize(f.statements.size());
-            alias[k] = changed = true;
-            continue;
-        }
-        // a statement right after a label's colon: a tab before it (a
-        // MACLIB line is written whole as a comment, and keeps its bytes)
-        if (st.colon && st.op.len && st.op.at > 0 && line[st.op.at - 1] == ':' &&
-            (class_of(line[st.op.at]) & name_begin) && !same_word(st.op.of(line), "MACLIB")) {
-            edits.push_back({st.op.at, 0, "\t"});
-            changed = true;
-        }
-        const word_info *op = input.aliases.empty() ? nullptr : word_lookup(st.op.of(line));
-        for (const operand_name *w = f.begin(st); !input.aliases.empty() && w != f.end(st); ++w) {
-            const string *r = alias_of(w->of(line));
-            if (!r)
-                continue;
-            bool names_register = op && op->names_register(w->operand);
-            const word_info *ri = word_lookup(*r);
-            edits.push_back({w->at, w->len, names_register ? string_view(*r) : string_view(numbers + ri->value, 1)});
-            changed = true;
-        }
-        if (!checked)
-            continue;
-        const word_info *label = st.label.len ? word_lookup(st.label.of(line)) : nullptr;
-        if (label && label->is(reserved))
-            symbols.push_back(st.label);
-        if (label && label->is(i8080) && st.label.at == 0 && !st.colon && options.warnings)
-            warn_first_column(st.label.of(line));
-        bool values = false;
-        for (const operand_name *w = f.begin(st); w != f.end(st); ++w) {
-            const word_info *name = word_lookup(w->of(line));
-            if (reserved_operand(line, st, *w, name))
-                symbols.push_back(*w);
-            values |= name && name->is(i8080);
-        }
-        bool foreign_op = options.warnings && word_is(st.op.of(line), foreign);
-        if (foreign_op || (options.warnings && values))
-            look_at_output(k, input.source_lines, foreign_op ? st.op.of(line) : string_view(), values);
-    }
+    for (std::size_t k = 0; k < f.statements.size(); ++k)
+        changed |= take_statement(line, f, k);
     if (options.warnings && !symbols.empty())
         warn_reserved(line, symbols);
-    if (options.rename) {
-        for (const field &s : symbols)
-            edits.push_back({s.at + s.len, 0, "_"});
-        changed |= !symbols.empty();
-    }
     if (!changed) {
         ++input.scanner_lines;
         if (line_looks < input.looks.size())
@@ -297,40 +465,171 @@ bool take_line(string_view line, string_view eol)
     return true;
 }
 
-// Where a line may need the stage, for a look without -w and -r and while
-// no alias is defined: a !, a colon (a label's) or a q (EQU), in either
-// case.  Each is found by a search over the whole text, so that the lines
-// between them pass without a look of their own.
-class marks {
-    static constexpr char chars[] = {'!', ':', 'q', 'Q'};
-    const char *next[sizeof chars];
-    const char *end;
+// ---- the first pass: the program's names ----
 
-    const char *find(const char *from, char c) const
-    {
-        return static_cast<const char *>(std::memchr(from, c, static_cast<std::size_t>(end - from)));
+// One line of the first pass; `bang` says whether it may hold a !.
+void learn_line(string_view line, bool bang = true)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    if (line.empty() || line[0] == ';' || line[0] == '*')
+        return;
+    line_fields &f = input.fields;
+    if (!bang && is_blank(line[0])) {
+        // an indented statement names nothing, unless it begins with a
+        // name and a colon, or a name and a word (EQU, EXTRN ...)
+        std::size_t w = skip_blanks(line, 0), i = w;
+        while (i < line.size() && is_name_char(line[i]))
+            ++i;
+        if (i == w || i == line.size() || line[i] == ';')
+            return;
+        char first = upper(line[w]);
+        std::size_t d = skip_blanks(line, i);
+        char next = d < line.size() ? upper(line[d]) : ' ';
+        if (line[i] != ':' && first != 'E' && first != 'P' && next != 'E' && next != 'S' && next != 'M')
+            return;
     }
-
-public:
-    marks(const char *p, std::size_t n) : end(p + n)
-    {
-        for (std::size_t k = 0; k < sizeof chars; ++k)
-            next[k] = find(p, chars[k]);
-    }
-    // The first mark at or after from; null when there is none.
-    const char *first(const char *from)
-    {
-        const char *m = nullptr;
-        for (std::size_t k = 0; k < sizeof chars; ++k) {
-            if (next[k] && next[k] < from)
-                next[k] = find(from, chars[k]);
-            if (next[k] && (!m || next[k] < m))
-                m = next[k];
+    // a line of one statement: its head tells its names, unless it is an
+    // alias, an EXTRN or a PUBLIC, which the whole split reads
+    if (!bang || !std::memchr(line.data(), '!', line.size())) {
+        statement st;
+        statement_head(line, 0, st);
+        string_view op = st.op.of(line);
+        const word_info *row = op.empty() ? nullptr : word_lookup(op);
+        bool whole = row && row->is(directive) &&
+                     (same_word(op, "EQU") || same_word(op, "EXTRN") || same_word(op, "PUBLIC"));
+        if (!whole) {
+            if (st.label.len)
+                define_symbol(st.label.of(line), row && same_word(op, "MACRO"));
+            return;
         }
-        return m;
     }
-    bool bang_before(const char *to) const { return next[0] && next[0] < to; }
-};
+    split_line(line, f);
+    for (const statement &st : f.statements) {
+        if (!st.code)
+            continue;
+        string_view op = st.op.of(line);
+        if (st.label.len) {
+            if (alias_definition(line, f, st, reg))
+                take_alias(st.label.of(line), reg);
+            else
+                define_symbol(st.label.of(line), same_word(op, "MACRO"));
+        }
+        if (same_word(op, "EXTRN") || same_word(op, "PUBLIC"))
+            for (const operand_name *w = f.begin(st); w != f.end(st); ++w)
+                define_symbol(w->of(line), false);
+    }
+}
+
+// Reads the whole input once for its names; then the input is read again
+// from its start, or kept when it cannot be (a pipe).
+void learn_program(FILE *in)
+{
+    const bool keep = !input_rewindable(in);
+    std::vector<char> buf(1 << 16);
+    string part;  // a line not yet ended
+    while (std::size_t got = read_input(in, buf.data(), buf.size())) {
+        if (keep)
+            input.kept.append(buf.data(), got);
+        const char *p = buf.data(), *end = p + got;
+        const char *bang = static_cast<const char *>(std::memchr(p, '!', got));
+        while (p < end) {
+            const char *nl = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            if (!nl) {
+                part.append(p, static_cast<std::size_t>(end - p));
+                break;
+            }
+            if (bang && bang < p)
+                bang = static_cast<const char *>(std::memchr(p, '!', static_cast<std::size_t>(end - p)));
+            if (part.empty()) {
+                learn_line(string_view(p, static_cast<std::size_t>(nl - p)), bang && bang < nl);
+            } else {
+                part.append(p, static_cast<std::size_t>(nl - p));
+                learn_line(part);
+                part.clear();
+            }
+            p = nl + 1;
+        }
+    }
+    if (!part.empty())
+        learn_line(part);
+    symbols_learnt();
+    input.held = keep;
+    if (!keep)
+        rewind_input(in);
+}
+
+// The second pass reads the input again, or what the first kept.
+std::size_t read_source(FILE *in, char *buf, std::size_t max)
+{
+    if (!input.held)
+        return read_input(in, buf, max);
+    std::size_t n = std::min(max, input.kept.size() - input.kept_at);
+    std::memcpy(buf, input.kept.data() + input.kept_at, n);
+    input.kept_at += n;
+    return n;
+}
+
+// Whether a line with no ! (its line end apart) needs nothing of the
+// stage, without -w and -r: a look that must agree with take_line, and
+// costs less.  The line has no statement right after a label's colon, no mnemonic in
+// the first column, no opcode that the stage reads (IF, EQU, SET, a
+// listing or macro directive, a relative jump), no register, instruction
+// name or alias where a value stands, and no more operands than its 8080
+// mnemonic takes.
+bool quiet_line(string_view line)
+{
+    if (line[0] == '$')
+        return false;  // an option line of the macro assembler, perhaps
+    statement st;
+    std::size_t i = statement_head(line, 0, st);
+    const std::size_t n = line.size();
+    if (st.colon && st.op.len && line[st.op.at - 1] == ':')
+        return false;
+    string_view op = st.op.of(line);
+    const bool aliases = !input.aliases.empty();
+    if (op.empty())
+        return !aliases || i >= n || (class_of(line[i]) & stop);
+    const word_info *row = word_lookup(op);
+    if (!row && (op[0] == '$' || !aliases))
+        return op[0] != '$';
+    if (row && (row->is(directive | relative | i8085) || (st.op.at == 0 && row->is(i8080)))) {
+        bool data = same_word(op, "DB") || same_word(op, "DW") || same_word(op, "DS") || same_word(op, "ORG") ||
+                    same_word(op, "END");
+        if (!data)
+            return false;
+    }
+    const bool values = row && row->has_values();
+    unsigned operand = 0;
+    bool any = false;
+    while (i < n) {
+        unsigned char k = class_of(line[i]);
+        if (k & stop)
+            break;
+        any = true;
+        if (k & quote) {
+            i = past_quote(line, i);
+        } else if (k & name_char) {
+            std::size_t w = i;
+            while (i < n && is_name_char(line[i]))
+                ++i;
+            string_view name = line.substr(w, i - w);
+            if ((k & name_begin) && values && !row->names_register(operand)) {
+                const word_info *r = word_lookup(name);
+                if (r && r->is(reg8080 | i8080))
+                    return false;
+            }
+            if (aliases && (k & name_begin) && alias_of(name))
+                return false;
+        } else if (k & blank) {
+            i = skip_blanks(line, i + 1);
+        } else {
+            operand += line[i] == ',';
+            ++i;
+        }
+    }
+    return !row || !row->is(i8080) || (any ? operand + 1 : 0) <= row->operands();
+}
 
 // One whole line of p from `at` to `end`: whether the stage writes it anew.
 inline bool take_line_at(const char *p, std::size_t at, std::size_t end)
@@ -348,31 +647,12 @@ inline bool take_line_at(const char *p, std::size_t at, std::size_t end)
 // returns how many it took (that line included; n when none is new).
 std::size_t take_lines(const char *p, std::size_t n, std::size_t &passed)
 {
-    const bool look = !options.warnings && !options.rename;
+    const bool quiet = !options.warnings && !options.rename;
+    const char *bang = quiet ? static_cast<const char *>(std::memchr(p, '!', n)) : nullptr;
     std::size_t at = 0;
-    if (look && input.aliases.empty()) {
-        marks m(p, n);
-        while (const char *mark = m.first(p + at)) {
-            std::size_t start = static_cast<std::size_t>(mark - p);
-            while (start > at && p[start - 1] != '\n')
-                --start;
-            const char *nl = static_cast<const char *>(std::memchr(mark, '\n', static_cast<std::size_t>(p + n - mark)));
-            std::size_t end = nl ? static_cast<std::size_t>(nl - p) + 1 : n;
-            if (!(nl && !m.bang_before(nl) && plain_line(p + start)) && take_line_at(p, start, end)) {
-                passed = start;
-                return end;
-            }
-            at = end;
-        }
-        passed = n;
-        return n;
-    }
-    const char *bang = look ? static_cast<const char *>(std::memchr(p, '!', n)) : nullptr;
     while (at < n) {
         const char *nl = static_cast<const char *>(std::memchr(p + at, '\n', n - at));
         std::size_t end = nl ? static_cast<std::size_t>(nl - p) + 1 : n;
-        if (bang && bang < p + at)
-            bang = static_cast<const char *>(std::memchr(p + at, '!', n - at));
         // a comment line or an empty one has no statement: nothing to look
         // at, under -w either
         if (nl && (p[at] == ';' || p[at] == '*' || p[at] == '\n' || (p[at] == '\r' && p[at + 1] == '\n'))) {
@@ -381,7 +661,20 @@ std::size_t take_lines(const char *p, std::size_t n, std::size_t &passed)
             at = end;
             continue;
         }
-        if (!(look && nl && !(bang && bang < nl) && plain_line(p + at)) && take_line_at(p, at, end)) {
+        if (bang && bang < p + at)
+            bang = static_cast<const char *>(std::memchr(p + at, '!', n - at));
+        if (quiet && nl && !(bang && bang < nl)) {
+            std::size_t text = end - 1;
+            if (text > at && p[text - 1] == '\r')
+                --text;
+            if (quiet_line(string_view(p + at, text - at))) {
+                ++input.source_lines;
+                ++input.scanner_lines;
+                at = end;
+                continue;
+            }
+        }
+        if (take_line_at(p, at, end)) {
             passed = at;
             return end;
         }
@@ -419,6 +712,10 @@ const string *alias_of(string_view name)
 std::size_t statements_input(FILE *in, char *buf, std::size_t max)
 {
     kov_input &s = input;
+    if (!s.learnt) {
+        s.learnt = true;
+        learn_program(in);
+    }
     for (;;) {
         // carried lines that pass as they are, then the one written anew
         if (s.carry_pass) {
@@ -452,7 +749,7 @@ std::size_t statements_input(FILE *in, char *buf, std::size_t max)
             // a long line: read on into the carry until it ends
             std::size_t chunk = std::max<std::size_t>(c, 1 << 16);
             s.carry.resize(c + chunk);
-            std::size_t got = read_input(in, &s.carry[c], chunk);
+            std::size_t got = read_source(in, &s.carry[c], chunk);
             s.carry.resize(c + got);
             std::size_t end = last_line_end(s.carry.data() + c, got);
             s.carry_whole = !got ? s.carry.size() : end ? c + end : 0;
@@ -462,7 +759,7 @@ std::size_t statements_input(FILE *in, char *buf, std::size_t max)
         }
         // fresh input, straight into the scanner's buffer
         std::memcpy(buf, s.carry.data(), c);
-        std::size_t got = read_input(in, buf + c, max - c);
+        std::size_t got = read_source(in, buf + c, max - c);
         std::size_t n = c + got;
         s.carry.clear();
         if (n == 0)

@@ -1,18 +1,30 @@
 // The statements stage: between the reader and the scanner, the scanner's
-// input (YY_INPUT).  It takes the source line by line and gives the
-// scanner one statement at a time, each ending with the line end of its own
-// line, so that every rule sees a statement after a ! as at a line start:
-//   - a ! outside quotes and comments separates two statements; one that
-//     separates nothing (!!, a ! at the line end or before a comment) is
-//     dropped, and the statement after a ! is written after one tab, or
-//     from the first column when it begins with a label or names a symbol;
+// input (YY_INPUT).  It reads the input twice: first for the names the
+// program defines (its symbols, macros and register aliases), then line by
+// line, giving the scanner one statement at a time, each ending with the
+// line end of its own line, so that every rule sees a statement after a !
+// as at a line start.  It knows each statement's fields and writes what
+// the CP/M assemblers read into it:
+//   - a ! outside quotes separates two statements, and so does one in a
+//     comment that a statement follows; one that separates nothing (!!, a
+//     ! at the line end or before a comment) is dropped, and the statement
+//     after a ! is written after one tab, or from the first column when it
+//     begins with a label or names a symbol;
 //   - a label that ends in a colon may stand in any column, and a
-//     statement right after its colon gets a tab before it;
+//     statement right after its colon gets a tab before it; an 8080
+//     mnemonic in the first column is a statement, after a tab;
 //   - a register alias (NAME EQU r, in any column) becomes a comment, and
-//     its later uses the register, or the register's number where it
-//     stands as a value;
-//   - under -r the symbols spelled like Z80 reserved words get a _, and
-//     under -w every line is handed to the warnings.
+//     its uses the register, or the register's number where it stands as a
+//     value; a register or an 8080 instruction name that stands as a value
+//     is written as its number, unless the program defines the name;
+//   - IF is written to test bit 0 of its value, listing lines become
+//     comments, a $ in a Z80.LIB relative jump's target becomes ($+1), and
+//     a statement in a form no 8080 assembler takes is marked for the
+//     scanner to leave as it is;
+//   - in a macro body its parameters and pasted words stay as written;
+//   - under -r the symbols that a Z80 assembler reserves get their new
+//     names and the $ in names goes, and under -w every line is handed to
+//     the warnings.
 // A line with nothing for it to do reaches the scanner where the reader
 // put it, in the scanner's own buffer, without a copy.
 #pragma once

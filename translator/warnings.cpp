@@ -54,6 +54,8 @@ void check_output_line(string_view line, const kov_input::output_look &look)
                 warn(at, warning_kind::lower_case, "lower-case mnemonics such as " + string(op) +
                                                    " are left as they are; -i translates them");
             input.told_lower_case = true;
+        } else if (word_is(op, i8085)) {
+            warn(at, warning_kind::untranslated, string(op) + " is an 8085 instruction, which the Z80 does not have: left as written");
         } else {
             warn(at, warning_kind::untranslated, string(op) + " left untranslated: kov takes no statement of this form");
         }
@@ -107,24 +109,22 @@ void look_at_output(std::size_t out_line, std::size_t source_line, string_view o
         l.op[i] = op[i];
 }
 
-void warn_reserved(string_view line, const std::vector<field> &symbols)
+void warn_reserved(string_view line, const std::vector<std::pair<field, string>> &symbols)
 {
-    std::size_t at = input.source_lines;
     std::vector<string_view> names;
-    for (const field &s : symbols)
+    std::vector<string> renamed;
+    for (const auto &[s, to] : symbols) {
         names.push_back(s.of(line));
+        renamed.push_back(to);
+    }
     bool one = names.size() == 1;
     string text = joined(names) + (one ? " is a Z80 reserved word used as a symbol"
                                        : " are Z80 reserved words used as symbols");
-    warn(at, warning_kind::reserved_word,
-         text + (options.rename ? ", renamed " + joined(names, "_") : one ? "; -r renames it" : "; -r renames them"));
+    warn_here(warning_kind::reserved_word,
+              text + (options.rename ? ", renamed " + joined(renamed) : one ? "; -r renames it" : "; -r renames them"));
 }
 
-void warn_first_column(string_view label)
-{
-    warn(input.source_lines, warning_kind::first_column,
-         string(label) + " in the first column is taken as a label; put a blank before a statement");
-}
+void warn_here(warning_kind what, string text) { warn(input.source_lines, what, std::move(text)); }
 
 void note_alias(string_view name, const string &reg)
 {

@@ -9,15 +9,18 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fields.h"
+#include "input.h"
 
 // Of the source line the stage is on (its line end removed): the symbols
-// in it that are spelled like Z80 reserved words (one or more); an 8080 instruction name
-// in the first column, which kov takes as a label.
-void warn_reserved(std::string_view line, const std::vector<field> &symbols);
-void warn_first_column(std::string_view label);
+// in it that are spelled like Z80 reserved words (one or more), each with
+// what -r writes for it.
+void warn_reserved(std::string_view line, const std::vector<std::pair<field, std::string>> &symbols);
+// A warning of the source line the stage is on.
+void warn_here(warning_kind what, std::string text);
 // kov's output line out_line, a statement of source_line, is to be looked
 // at: for op, the statement's opcode when it is foreign (it may be left
 // so), and for names left as values when an 8080 name stands in its

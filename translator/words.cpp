@@ -87,6 +87,12 @@ const word_info *word_row(std::string_view word)
     return nullptr;
 }
 
+void for_each_word_row(void (*f)(const word_info &, void *), void *data)
+{
+    for (const word_info &r : rows)
+        f(r, data);
+}
+
 std::string upper(std::string_view s)
 {
     std::string r(s);

@@ -1,28 +1,41 @@
-; What kov -w tells: one or more statements of each kind, and statements
-; that need nothing.  warnings.err holds the warnings, file name left out.
-BIT	MOV	C,A		; a label named like a Z80 instruction
+; What kov -w tells: every kind of warning, in a program that the CP/M
+; assemblers take (each line that gives bytes says which, ;=), and past its
+; END what no assembler takes.  warnings.err holds what -w tells and
+; warnings-renamed.err what -w -r tells (the file name left out);
+; warnings-advised.asm is this program with the advice followed.
+	MACLIB	Z80
+BIT	MOV	C,A		; a label named like a Z80 instruction ;= 4F
 ex	equ	12		; defined in lower case
 R	EQU	52H
-	MVI	A,R		; would read the refresh register
-	CALL	DEC
-	JNZ	BIT
-JP	0110H			; jump if positive, from the first column
-MOV	A,B
-LOOP:	DCR	C		; a label with its colon: nothing
-	mov	a,b		; lower case, told once
-	mvi	b,1
-	DB	JMP,'JMP'		; a name as a value: kov writes 0C3H, nothing told
-	IF	RET			; here kov cannot tell it from a statement
-	INX	Q
-	NOP!LDAX	H!NOP	; a ! adds no line
-	LXI	H,HL+1		; HL is a symbol after the comma
-	INX	HL		; and a register here: nothing
-	BIT	3,A		; a Z80.LIB call: nothing
-	DW	R,I		; two in one line: one warning
-	MOV	A,M		; translated whole: nothing
-	MVI	A,HIGH X AND 0FH	; expression operators are no symbols
-	LDIR
-rh	equ	b		; an alias: told what it stands for
-	PUSH	rh
+	MVI	A,R		; would read the refresh register ;= 3E 52
+	JNZ	BIT		;= C2 00 00
+BIT_	NOP			; the name -r would give BIT is taken ;= 00
+JP	0110H			; a statement in the first column: nothing ;= F2 10 01
+	MVI	A,L		; a register name as a value ;= 3E 05
+	LXI	H,M		;= 21 06 00
+SUB	EQU	26		; a mnemonic the Z80 shares, as a symbol
+	DB	1,SUB		;= 01 1A
+	DB	JMP,'JMP'	; an instruction name as a value: nothing ;= C3 4A 4D 50
+TRUE	EQU	1
+	IF	NOT TRUE	; false: IF tests bit 0, nothing told
 	NOP
-	LDA	I!STA	R
+	ENDIF
+	NOP	; done! MVI A,1 ;= 00 3E 01
+	DJNZ	$		;= 10 FF
+CON$OUT	EQU	2		; a name with a $ inside
+	MVI	C,CONOUT	;= 0E 02
+JUMP	MACRO	CC,ADDR
+	J&CC	ADDR
+	ENDM
+	JUMP	Z,BIT		;= CA 00 00
+	mov	a,b		; lower case, told once ;= 78
+	MOV	A,M		; translated whole: nothing ;= 7E
+	MVI	A,1234H AND 0FH	; expression operators are no symbols ;= 3E 04
+rh	equ	b		; an alias: told what it stands for
+	PUSH	rh		;= C5
+	LDIR			; a Z80.LIB call: nothing ;= ED B0
+	END
+	INX	Q		; past the END: what no assembler takes
+	IN	(2),A
+	RIM
+	NOP!LDAX	H!NOP	; a ! adds no line

@@ -18,7 +18,7 @@
 **** block moves ****
 	dadx	b ! ldir	;= DD 09 ED B0
 	push	psw!lxi d,1234h	;= F5 11 34 12
-	dcr	c!jrnz $-1	;= 0D 20 FD
+	dcr	c!jrnz $-1	;= 0D 20 FE
 	inx	sp	;= 33
 	LdIr		;= ED B0
 	lxi	de,1234h!inx	hl	;= 11 34 12 23

@@ -48,6 +48,47 @@ const dialect = {
     },
 };
 
+// The byte proof: programs whose translation pasmo cannot assemble as MAC
+// did, by the kov options of the run ('-i', '-i -r', or both).
+const macroDialect = (what) => ({ why: `pasmo's macros ${what}` });
+const images = {
+    compare_file_compare_seqio: [{
+        runs: ['-i', '-i -r'], evidence: /^;\s*MACLIB\s+SEQIO/im,
+        why: 'its macros come from SEQIO.LIB (MACLIB is a comment for a Z80 assembler), and they paste ' +
+            'names with & and take <...> arguments: ' + macroDialect('have neither').why,
+    }],
+    find318_string_search: [{
+        runs: ['-i', '-i -r'], evidence: /'&\?C&\?C'/,
+        why: 'its MOVE macro pastes a parameter into quoted text in an IRPC and tests NUL: ' +
+            macroDialect('have no &, no IRPC and no NUL').why,
+    }],
+    survey4_system_survey: [{
+        runs: ['-i', '-i -r'], evidence: /NUL R1&R2&R3&R4/,
+        why: 'its SAVE and RESTORE macros test NUL of pasted parameters and pass register names to PUSH ' +
+            'through IRP: ' + macroDialect('have no NUL, no & and no IRP').why,
+    }],
+};
+// Without -r a $ inside a name stays, and pasmo reads such a name otherwise
+// than MAC, which ignores the $ (-r drops it); a symbol named like a Z80
+// instruction stops pasmo (-r renames it).
+const keptDollar = { runs: ['-i'], evidence: /^[A-Za-z?@][\w?@]*\$[\w$?@]*:?[ \t]/m,
+    why: 'without -r the $ inside names stays, and pasmo reads such a name otherwise than MAC, which ignores the $' };
+for (const name of ['cpm3_putrsx_output_redirection_rsx', 'cpm3_resbdos_resident_bdos', 'help11_help_file_viewer',
+    'mpm2_serialization_program_mpm2srl', 'cpm3_timestamp_ts312'])
+    images[name] = [keptDollar];
+images.mxoad13_mex_advanced_digital_overlay = [{ runs: ['-i'], evidence: /^INC\b|\bJP\s+INC\b/m,
+    why: 'without -r the program\'s symbol INC stays, and pasmo takes INC for its instruction' }];
+
+exports.explainImage = (name, run, z80text) => {
+    const lines = z80text.split('\n');
+    for (const entry of images[name] || []) {
+        if (!entry.runs.includes(run)) continue;
+        const i = lines.findIndex((l) => entry.evidence.test(l + '\n'));
+        if (i >= 0) return `${entry.why}; z80.asm:${i + 1}: ${lines[i].trim()}`;
+    }
+    return null;
+};
+
 exports.lacks = (which, line) => missing[which].some((re) => re.test(line.split(';')[0]));
 
 // The reason and the evidence line ("z80.asm:22: ..."), or null.

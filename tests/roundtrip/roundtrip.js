@@ -21,8 +21,16 @@
 // aliases, PUSH A, instruction names as values), translated with kov -i;
 // --free is one more such fixture, in their free format (labels with a
 // colon in any column, aliases in any column, every form after a !).
+// --mac is a fixture with MAC's bytes for its reading of values, symbols,
+// conditions and macros, and --advised the warnings fixture with the
+// advice of kov -w followed; both are translated with kov -i -r.
 // --dricorpus is a folder of real programs in that dialect: nothing of it
 // may be left (an 8080 mnemonic, an alias line, PUSH A, a name as a value).
+// The byte proof: the images/ folders of --dricorpus and --z80lib hold, as
+// Intel HEX, what MAC assembles from their programs; kov -i (and -i -r)
+// translates each, pasmo assembles it, and every byte of the image must be
+// there at its address (pasmo's zero fill where the image has no byte is
+// no difference), or the difference must be one that known.js explains.
 // The value kov gives each 8080 instruction name is checked against the
 // opcode asm80 assembles for it.
 'use strict';
@@ -42,7 +50,7 @@ function parseArgs(argv) {
         if (!opt[need]) throw new Error(`--${need} is missing`);
     // the tools run in each file's own folder: paths are made absolute
     const abs = (p) => (p && p.includes('/') ? path.resolve(p) : p);
-    for (const key of ['kov', 'asm80', 'pasmo', 'work', 'lib', 'forms', 'dri', 'free', 'corpus', 'z80lib', 'dricorpus']) opt[key] = abs(opt[key]);
+    for (const key of ['kov', 'asm80', 'pasmo', 'work', 'lib', 'forms', 'dri', 'free', 'mac', 'advised', 'corpus', 'z80lib', 'dricorpus']) opt[key] = abs(opt[key]);
     opt.sources = opt.sources.map((p) => path.resolve(p));
     return opt;
 }
@@ -157,7 +165,7 @@ function compareSource(opt, file, tally, counts, rename = false) {
 }
 
 // A fixture whose every line that gives bytes says which.
-function compareFixture(opt, file, tally, name, options) {
+function compareFixture(opt, file, tally, name, options, which = ['asm80', 'pasmo']) {
     const dir = path.join(opt.work, name);
     fs.mkdirSync(dir, { recursive: true });
     fs.copyFileSync(file, path.join(dir, 'lib.asm'));
@@ -177,7 +185,8 @@ function compareFixture(opt, file, tally, name, options) {
             expected.set(pc++, parseInt(b, 16));
         }
     });
-    for (const which of ['asm80', 'pasmo']) {
+    for (const assembler of which) {
+        const which = assembler;
         const skipped = [];
         const text = z80.map((line, i) => {
             const list = bytes[i] || [];
@@ -332,6 +341,42 @@ function reportDriSources(opt, tally) {
         `${assembled}/${files.length} files assemble with pasmo`);
 }
 
+// The byte proof: MAC's image of each program against pasmo's of kov's
+// translation, with -i and with -i -r.
+function proveImages(opt, tally) {
+    const folders = [opt.dricorpus, opt.z80lib].filter((d) => d && fs.existsSync(path.join(d, 'images')));
+    if (!folders.length) return console.log('no images/ folder in the corpus: the byte proof was skipped');
+    const figures = { '-i': [0, 0], '-i -r': [0, 0] };
+    for (const folder of folders)
+        for (const hex of fs.readdirSync(path.join(folder, 'images')).filter((f) => /\.hex$/.test(f)).sort()) {
+            const name = path.basename(hex, '.hex');
+            const image = readHex(path.join(folder, 'images', hex));
+            for (const options of [['-i'], ['-i', '-r']]) {
+                const label = options.join(' ');
+                const dir = path.join(opt.work, 'images', name + options.join(''));
+                fs.mkdirSync(dir, { recursive: true });
+                fs.copyFileSync(path.join(folder, name + '.asm'), path.join(dir, 'mac.asm'));
+                const z80 = translate(opt, 'mac.asm', dir, options);
+                fs.writeFileSync(path.join(dir, 'z80.asm'), z80, 'latin1');
+                const got = assemblers.pasmo(opt, dir, 'z80.asm');
+                let problem = null;
+                if (!got.mem) problem = `pasmo: ${got.error.split('\n').slice(0, 2).join(' ')}`;
+                else {
+                    const wrong = [...image.keys()].filter((a) => got.mem.get(a) !== image.get(a));
+                    if (wrong.length) problem = `${wrong.length} of ${image.size} bytes differ, the first at ` +
+                        `${hex4(wrong[0])}: MAC ${byteAt(image, wrong[0])}, pasmo ${byteAt(got.mem, wrong[0])}`;
+                }
+                figures[label][1]++;
+                if (!problem) { figures[label][0]++; console.log(`  image ${name} (kov ${label}): identical, ${image.size} bytes`); continue; }
+                const excuse = known.explainImage(name, label, z80);
+                if (excuse) report(tally, 'excused', `image ${name} (kov ${label})`, `${excuse}\n      ${problem}`);
+                else report(tally, 'failed', `image ${name} (kov ${label})`, problem);
+            }
+        }
+    for (const [label, [same, all]] of Object.entries(figures))
+        console.log(`byte proof (kov ${label}, pasmo): ${same}/${all} programs give MAC's bytes`);
+}
+
 function report(tally, kind, what, text) {
     tally[kind].push(what);
     console.log(`  ${kind}: ${what}: ${text}`);
@@ -356,9 +401,14 @@ function main() {
     if (opt.forms) compareFixture(opt, opt.forms, tally, 'cpmforms', ['-i']);
     if (opt.dri) compareFixture(opt, opt.dri, tally, 'driforms', ['-i']);
     if (opt.free) compareFixture(opt, opt.free, tally, 'drifree', ['-i']);
+    // asm80 takes no macro of the CP/M assemblers' form (NAME MACRO ARGS)
+    // and no NOT in an expression: these two are for pasmo
+    if (opt.mac) compareFixture(opt, opt.mac, tally, 'drimac', ['-i', '-r'], ['pasmo']);
+    if (opt.advised) compareFixture(opt, opt.advised, tally, 'advised', ['-i', '-r'], ['pasmo']);
     checkInstructionValues(opt, tally);
     if (opt.z80lib) reportLibrarySources(opt, tally);
     if (opt.dricorpus) reportDriSources(opt, tally);
+    proveImages(opt, tally);
 
     const figures = (label, c) => {
         for (const which of ['asm80', 'pasmo']) {

@@ -146,12 +146,13 @@ N	EQU	3
 	LDIR			;= ED B0
 	LDD			;= ED A8
 	LDDR			;= ED B8
-; relative jumps
-HERE:	JR	$		;= 18 FE
-	JRNZ	$+5		;= 20 03
+; relative jumps: the library computes the offset in the second byte,
+; where $ is one byte after the statement
+HERE:	JR	$		;= 18 FF
+	JRNZ	$+5		;= 20 04
 	JRZ	HERE		;= 28 FA
-	JRNC	$		;= 30 FE
-	JRC	$+2		;= 38 00
+	JRNC	$		;= 30 FF
+	JRC	$+2		;= 38 01
 	DJNZ	HERE		;= 10 F4
 	JR	(HERE)		;= 18 F2
 ; a restart written as an expression: eight times it
