@@ -240,6 +240,8 @@ int main(int argc, char **argv)
          "\tIRP\tR,<B,D>\n\tPUSH\tR\n\tENDM\nM\tMACRO\n\tLOCAL\tL\n\tJP\tL\nL:\tENDM\n"},
         {"a call's arguments are no values", "SAVE\tMACRO\tR\n\tENDM\n\tSAVE\tB,JMP\n",
          "SAVE\tMACRO\tR\n\tENDM\n\tSAVE\tB,JMP\n"},
+        {"a call with a statement as its argument is left", "\tDO\t<MOV A,M>\n\tDO\t<XCHG>,M\n",
+         "\tDO\t<MOV A,M>\n\tDO\t<XCHG>,M\n"},
     });
 
     // MACLIB lines become comments

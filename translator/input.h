@@ -22,7 +22,7 @@ extern kov_options options;
 
 enum class warning_kind {
     alias, untranslated, operand_form, reserved_word, undefined_reserved, clash, register_value, value,
-    relative, comment_bang, pasted, dollar_names, lower_case
+    relative, comment_bang, expansion, dollar_names, lower_case
 };
 
 struct warning {

@@ -237,6 +237,33 @@ bool pasted(string_view line, const field &w)
     return (w.at > 0 && line[w.at - 1] == '&') || (w.at + w.len < line.size() && line[w.at + w.len] == '&');
 }
 
+// The arguments of a macro call in <...> that read as a statement (<JMP X>):
+// kov leaves the call as written (under -w, says so).  Whether it has one.
+bool statement_arguments(string_view line, const statement &st)
+{
+    auto [from, to] = operand_field(line, st);
+    for (std::size_t i = from; i < to; ++i) {
+        if (class_of(line[i]) & quote) {
+            i = past_quote(line, i) - 1;
+            continue;
+        }
+        if (line[i] != '<')
+            continue;
+        std::size_t w = skip_blanks(line, i + 1), e = w, close = line.find('>', i);
+        while (e < to && is_name_char(line[e]))
+            ++e;
+        const word_info *row = word_lookup(line.substr(w, e - w));
+        if (row && row->is(i8080 | foreign | z80lib) && close != string_view::npos && close < to) {
+            if (options.warnings)
+                warn_here(warning_kind::expansion, string(line.substr(i, close + 1 - i)) +
+                                                       " is a statement in a macro argument: kov leaves the call as "
+                                                       "written, translate it by hand");
+            return true;
+        }
+    }
+    return false;
+}
+
 // A pasted name whose first piece may make an 8080 mnemonic that needs a
 // new name (J&CC may be JZ): told under -w.
 void warn_pasted(string_view line, const field &w)
@@ -252,7 +279,7 @@ void warn_pasted(string_view line, const field &w)
         may |= row.is(i8080) && row.is(foreign) && row.name.size() > piece.size() && row.name.substr(0, piece.size()) == piece;
     });
     if (may)
-        warn_here(warning_kind::pasted, string(line.substr(w.at, end - w.at)) +
+        warn_here(warning_kind::expansion, string(line.substr(w.at, end - w.at)) +
                                             " pastes a name that may be an 8080 mnemonic; kov cannot translate what "
                                             "only the macro's expansion makes");
 }
@@ -312,6 +339,19 @@ void rename_name(string_view line, const field &w, bool symbol)
         change(w.at, w.len, std::move(r));
 }
 
+// A statement left as written: under -r its symbols still get their new
+// names (and under -w are told), so that the program's names stay one.
+void rename_symbols(string_view line, const line_fields &f, const statement &st)
+{
+    if (!options.warnings && !options.rename)
+        return;
+    if (st.label.len)
+        rename_name(line, st.label, is_symbol(st.label.of(line)));
+    for (const operand_name *w = f.begin(st); w != f.end(st); ++w)
+        if (is_symbol(w->of(line)))
+            rename_name(line, *w, true);
+}
+
 // One operand name of a statement whose opcode is `op` (its row; null for
 // none).  Whether the statement needs kov's look at its output for an
 // instruction name left as a value.
@@ -326,6 +366,9 @@ bool take_name(string_view line, const operand_name &w, const word_info *op, boo
     if (input.bodies && (is_parameter(name) || pasted(line, w))) {
         if (options.warnings && pasted(line, w))
             warn_pasted(line, w);
+        else if (options.warnings && op && op->is(i8080 | foreign) && op->names_register(w.operand))
+            warn_here(warning_kind::expansion, upper(op->name) + " names a register with the macro's parameter " +
+                                                   string(name) + ": kov cannot translate what only the expansion makes");
         return false;
     }
     bool register_place = op && op->names_register(w.operand);
@@ -403,6 +446,12 @@ bool take_statement(string_view line, const line_fields &f, std::size_t k)
                       string(line.substr(st.op.at, operand_field(line, st).second - st.op.at)) +
                           " is no 8080 statement (" + upper(op) + " takes " + std::to_string(row->operands()) +
                           " operand" + (row->operands() == 1 ? "" : "s") + "): left as written");
+        rename_symbols(line, f, st);
+        return true;
+    }
+    if (!row && st.op.len && statement_arguments(line, st)) {
+        shape[k] = written::verbatim;
+        rename_symbols(line, f, st);
         return true;
     }
     // an 8080 mnemonic in the first column: a statement, after a tab
@@ -423,6 +472,13 @@ bool take_statement(string_view line, const line_fields &f, std::size_t k)
         rename_name(line, st.op, call);
     if (options.warnings && input.bodies && st.op.len && pasted(line, st.op))
         warn_pasted(line, st.op);
+    if (options.warnings && st.label.len && same_word(op, "SET") && st.operands == 1 && st.last == st.first + 1) {
+        string_view r = f.begin(st)->of(line);
+        if (!(input.bodies && is_parameter(r)) && (word_is(r, reg8080) || alias_of(r)))
+            warn_here(warning_kind::alias, string(st.label.of(line)) + " SET " + string(r) +
+                                               " names a register, which kov takes as an alias only from EQU: " +
+                                               string(st.label.of(line)) + " is a number here");
+    }
     bool values = false;
     for (const operand_name *w = f.begin(st); w != f.end(st); ++w)
         values |= take_name(line, *w, row, call);
@@ -591,8 +647,10 @@ bool quiet_line(string_view line)
     if (op.empty())
         return !aliases || i >= n || (class_of(line[i]) & stop);
     const word_info *row = word_lookup(op);
-    if (!row && (op[0] == '$' || !aliases))
-        return op[0] != '$';
+    if (!row && (op[0] == '$' || std::memchr(line.data(), '<', line.size())))
+        return false;
+    if (!row && !aliases)
+        return true;
     if (row && (row->is(directive | relative | i8085) || (st.op.at == 0 && row->is(i8080)))) {
         bool data = same_word(op, "DB") || same_word(op, "DW") || same_word(op, "DS") || same_word(op, "ORG") ||
                     same_word(op, "END");

@@ -34,6 +34,15 @@ JUMP	MACRO	CC,ADDR
 rh	equ	b		; an alias: told what it stands for
 	PUSH	rh		;= C5
 	LDIR			; a Z80.LIB call: nothing ;= ED B0
+DO	MACRO	S
+	S
+	ENDM
+	DO	<JMP BIT>	; a statement as an argument ;= C3 00 00
+SAVE	MACRO	R
+	PUSH	R		; a register from a parameter
+	ENDM
+	SAVE	B		;= C5
+RX	SET	B		; an alias that only EQU makes
 	END
 	INX	Q		; past the END: what no assembler takes
 	IN	(2),A
