@@ -184,7 +184,8 @@ void print_help(const filter_info &info)
     line("", "only when the whole run succeeds");
     line("-d, --output-dir=DIR", "write each input to DIR under its own name");
     for (const filter_option *o = info.options; o && o->name; ++o) {
-        std::string forms = std::string("-") + o->letter + ", --" + o->name;
+        std::string forms = o->take ? std::string("--") + o->name + "=" + o->value
+                                    : std::string("-") + o->letter + ", --" + o->name;
         line(forms.c_str(), o->help);
     }
     line("-h, --help", "print this help and exit");
@@ -212,7 +213,13 @@ bool parse_command(int argc, char **argv, const filter_info &info, command &cmd)
         {"output-dir", required_argument, nullptr, 'd'},
     };
     std::string shorts = "ho:d:";
+    // an option with a value is known by its place among the options
+    const int valued = 512;
     for (const filter_option *o = info.options; o && o->name; ++o) {
+        if (o->take) {
+            longs.push_back({o->name, required_argument, nullptr, valued + static_cast<int>(o - info.options)});
+            continue;
+        }
         longs.push_back({o->name, no_argument, nullptr, o->letter});
         shorts += o->letter;
     }
@@ -225,8 +232,16 @@ bool parse_command(int argc, char **argv, const filter_info &info, command &cmd)
         case 'o': cmd.output = optarg; break;
         case 'd': cmd.output_dir = optarg; break;
         default:
+            if (c >= valued) {
+                const filter_option &v = info.options[c - valued];
+                if (v.take(optarg))
+                    break;
+                std::fprintf(stderr, "%s: invalid value '%s' for --%s (%s)\n", info.name, optarg, v.name, v.value);
+                std::fprintf(stderr, "Try '%s --help' for more information.\n", info.name);
+                return false;
+            }
             const filter_option *o = info.options;
-            while (o && o->name && o->letter != c)
+            while (o && o->name && (o->take || o->letter != c))
                 ++o;
             if (!o || !o->name) {
                 std::fprintf(stderr, "Try '%s --help' for more information.\n", info.name);

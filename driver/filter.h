@@ -17,12 +17,17 @@ using scan_fn = int (*)(FILE *in, const char *name);
 
 // An option of one program: its long name, its letter, its line in --help;
 // given, it sets its flag and, where it has one, chooses another scanner.
+// An option with a value (--case=lower) has no letter and no flag: take
+// gets its value and says whether it is one of the option's, and value
+// names it in --help.
 struct filter_option {
     const char *name;
     char letter;
     const char *help;
     bool *flag;
     scan_fn scanner = nullptr;
+    bool (*take)(const char *value) = nullptr;
+    const char *value = nullptr;
 };
 
 struct filter_info {

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,16 +105,29 @@ void any_case_option(const program &kov, const program &lower, const std::string
 {
     const std::string usage = "\n\n" + kov.banner;
     const std::string file = temp_file("\tmov\ta,b\n");
-    expect_run("kov -i", run(kov.path, {"-i", file}), "\tLD\ta,b\n", "", 0);
-    expect_run("kov -i after the file", run(kov.path, {file, "-i"}), "\tLD\ta,b\n", "", 0);
-    expect_run("kov -i for two files", run(kov.path, {file, "-i", file}), "\tLD\ta,b\n\tLD\ta,b\n", "", 0);
+    expect_run("kov -i", run(kov.path, {"-i", file}), "\tld\ta,b\n", "", 0);
+    expect_run("kov -i after the file", run(kov.path, {file, "-i"}), "\tld\ta,b\n", "", 0);
+    expect_run("kov -i for two files", run(kov.path, {file, "-i", file}), "\tld\ta,b\n\tld\ta,b\n", "", 0);
     expect_run("kov -i without a file", run(kov.path, {"-i"}), usage, errtext(EINVAL), EINVAL);
     expect_run("kov -i, missing file", run(kov.path, {"-i", "/nonexistent/x.asm"}), usage,
                errtext(ENOENT), ENOENT);
     run_options from_stdin;
     from_stdin.args = {"--ignore-case", "-"};
     from_stdin.stdin_data = "\tldir\n";
-    expect_run("kov --ignore-case -", run(kov.path, from_stdin), "\tLDIR\n", "", 0);
+    expect_run("kov --ignore-case -", run(kov.path, from_stdin), "\tldir\n", "", 0);
+    // the options with a value: a value that is none of theirs is refused
+    for (const char *option : {"--case=source|upper|lower", "--layout=keep|tab|space", "--comment-column=N"})
+        expect_int(std::string("kov --help names ") + option,
+                   run(kov.path, {"--help"}).out.find(option) != std::string::npos, 1);
+    for (const auto &[args, text] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--case=title", file}, "kov: invalid value 'title' for --case (source|upper|lower)\n"},
+             {{"--layout", "tabs", file}, "kov: invalid value 'tabs' for --layout (keep|tab|space)\n"},
+             {{"--comment-column=0", file}, "kov: invalid value '0' for --comment-column (N)\n"},
+             {{"--comment-column=4x", file}, "kov: invalid value '4x' for --comment-column (N)\n"}})
+        expect_run("kov " + args[0], run(kov.path, args), "", text + "Try 'kov --help' for more information.\n",
+                   EINVAL);
+    expect_run("kov --case=upper --layout=space -i", run(kov.path, {"--case=upper", "--layout=space", "-i", file}),
+               " LD a,b\n", "", 0);
     for (const char *option : {"-i, --ignore-case", "-w, --warnings", "-r, --rename-reserved"})
         expect_int(std::string("kov --help names ") + option,
                    run(kov.path, {"--help"}).out.find(option) != std::string::npos, 1);

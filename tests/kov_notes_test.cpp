@@ -90,6 +90,6 @@ int main(int argc, char **argv)
         {"a longer name stays", "DEC:\tCALL\tDECODE\n", "DEC_:\tCALL\tDECODE\n"},
     };
     check_table(kov, renamed, {"-r"});
-    check_table(kov, {{"any case", "r\tequ\t1\n\tmvi\ta,r\n", "r_\tequ\t1\n\tLD\ta,r_\n"}}, {"-ir"});
+    check_table(kov, {{"any case", "r\tequ\t1\n\tmvi\ta,r\n", "r_\tequ\t1\n\tld\ta,r_\n"}}, {"-ir"});
     return finish();
 }

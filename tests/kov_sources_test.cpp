@@ -2,6 +2,8 @@
 // text, the ! statement separator, * comment lines and the MACLIB line.
 #include "harness.h"
 
+#include <cctype>
+
 #include <unistd.h>
 
 int main(int argc, char **argv)
@@ -29,44 +31,47 @@ int main(int argc, char **argv)
     // -i: names match in any case; what kov writes, and the letters it
     // reprints in place, are upper case; what passes through keeps its case
     check_table(kov, {
-        {"MOV keeps its registers", "\tmov\ta,m\n", "\tLD\ta,(HL)\t\n"},
+        {"MOV keeps its registers", "\tmov\ta,m\n", "\tld\ta,(hl)\t\n"},
         {"mixed case", "\tMov\tA,b\n", "\tLD\tA,b\n"},
         {"m", "\tADD\tm\n", "\tADD\tA,(HL)\n"},
-        {"m first", "\tmvi\tm,5\n", "\tLD\t(HL),5\n"},
-        {"MVI keeps its register", "\tmvi\tb,(x)\n", "\tLD\tb,0+(x)\n"},
-        {"pair letter", "\tlxi\th,0\n", "\tLD\tHL,0\n"},
-        {"pair letter and a parenthesis", "\tlxi\td,(x)\n", "\tLD\tDE,0+(x)\n"},
-        {"sp", "\tinx\tsp\n", "\tINC\tSP\n"},
-        {"pair letter with p", "\tdad\tdp\n", "\tADD\tHL,DE\n"},
-        {"ldax", "\tldax\td\n", "\tLD\tA,(DE)\n"},
-        {"psw", "\tpush\tpsw\n", "\tpush\tAF\n"},
-        {"directives", "\tdb\t'Hi',0\n\tds\t2\n\tdw\tx\n", "\tDEFB\t'Hi',0\n\tDEFS\t2\n\tDEFW\tx\n"},
-        {"set", "x\tset\t5\n", "x\tDEFL\t5\n"},
-        {"lda @", "\tlda\t@cbnk\n", "\tLD\tA,(@cbnk)\n"},
-        {"rst expression", "\trst\tclrou/8\n", "\tRST\t8*(clrou/8)\n"},
-        {"orax", "\torax\t+3\t\t; into the mode byte\n", "\tOR\t(IX+3)\t\t; into the mode byte\n"},
-        {"rst", "\trst\t7\n", "\tRST\t38H\n"},
-        {"label and symbol keep their case", "loop:\tdjnz\tloop\n", "loop:\tDJNZ\tloop\n"},
+        {"m first", "\tmvi\tm,5\n", "\tld\t(hl),5\n"},
+        {"MVI keeps its register", "\tmvi\tb,(x)\n", "\tld\tb,0+(x)\n"},
+        {"pair letter", "\tlxi\th,0\n", "\tld\thl,0\n"},
+        {"pair letter and a parenthesis", "\tlxi\td,(x)\n", "\tld\tde,0+(x)\n"},
+        {"sp", "\tinx\tsp\n", "\tinc\tsp\n"},
+        {"pair letter with p", "\tdad\tdp\n", "\tadd\thl,de\n"},
+        {"ldax", "\tldax\td\n", "\tld\ta,(de)\n"},
+        {"psw", "\tpush\tpsw\n", "\tpush\taf\n"},
+        {"directives", "\tdb\t'Hi',0\n\tds\t2\n\tdw\tx\n", "\tdefb\t'Hi',0\n\tdefs\t2\n\tdefw\tx\n"},
+        {"set", "x\tset\t5\n", "x\tdefl\t5\n"},
+        {"lda @", "\tlda\t@cbnk\n", "\tld\ta,(@cbnk)\n"},
+        {"rst expression", "\trst\tclrou/8\n", "\trst\t8*(clrou/8)\n"},
+        {"orax", "\torax\t+3\t\t; into the mode byte\n", "\tor\t(ix+3)\t\t; into the mode byte\n"},
+        {"rst", "\trst\t7\n", "\trst\t38h\n"},
+        {"label and symbol keep their case", "loop:\tdjnz\tloop\n", "loop:\tdjnz\tloop\n"},
         {"comment keeps its case", "\tnop\t; mov a,m\n", "\tnop\t; mov a,m\n"},
-        {"ldx register and index letter", "\tldx\ta,5\n", "\tLD\tA,(IX+5)\n"},
-        {"sty", "\tsty\tc,-2\n", "\tLD\t(IY-2),C\n"},
-        {"bit macro keeps its bit", "\tresy\tn,1\n", "\tRES\tn,(IY+1)\n"},
-        {"bitx", "\tbitx\t3,2\n", "\tBIT\t3,(IX+2)\n"},
-        {"dadx pair", "\tdadx\tb\n", "\tADD\tIX,BC\n"},
-        {"dady own register", "\tdady\tiy\n", "\tADD\tIY,IY\n"},
-        {"dadc pair", "\tdadc\td\n", "\tADC\tHL,DE\n"},
-        {"dsbc other operand passes", "\tdsbc\tsp\n", "\tSBC\tHL,sp\n"},
-        {"inp", "\tinp\tc\n", "\tIN\tC,(C)\n"},
-        {"inp m", "\tinp\tm\n", "\tIN\tF,(C)\n"},
-        {"outp m", "\toutp\tm\n", "\tOUT\t(C),0\n"},
-        {"name letters", "\tlixd\tptr\n\tsspd\tsave\n", "\tLD\tIX,(ptr)\n\tLD\t(save),SP\n"},
-        {"lxix", "\tlxiy\t(tab)\n", "\tLD\tIY,0+(tab)\n"},
-        {"shift letters", "\tsrlr\tb\n\tralx\t1\n", "\tSRL\tb\n\tRL\t(IX+1)\n"},
-        {"jrnz", "\tjrnz\tloop\n", "\tJR\tNZ,loop\n"},
+        {"ldx register and index letter", "\tldx\ta,5\n", "\tld\ta,(ix+5)\n"},
+        {"sty", "\tsty\tc,-2\n", "\tld\t(iy-2),c\n"},
+        {"bit macro keeps its bit", "\tresy\tn,1\n", "\tres\tn,(iy+1)\n"},
+        {"bitx", "\tbitx\t3,2\n", "\tbit\t3,(ix+2)\n"},
+        {"dadx pair", "\tdadx\tb\n", "\tadd\tix,bc\n"},
+        {"dady own register", "\tdady\tiy\n", "\tadd\tiy,iy\n"},
+        {"dadc pair", "\tdadc\td\n", "\tadc\thl,de\n"},
+        {"dsbc other operand passes", "\tdsbc\tsp\n", "\tsbc\thl,sp\n"},
+        {"inp", "\tinp\tc\n", "\tin\tc,(c)\n"},
+        {"inp m", "\tinp\tm\n", "\tin\tf,(c)\n"},
+        {"outp m", "\toutp\tm\n", "\tout\t(c),0\n"},
+        {"name letters", "\tlixd\tptr\n\tsspd\tsave\n", "\tld\tix,(ptr)\n\tld\t(save),sp\n"},
+        {"lxix", "\tlxiy\t(tab)\n", "\tld\tiy,0+(tab)\n"},
+        {"shift letters", "\tsrlr\tb\n\tralx\t1\n", "\tsrl\tb\n\trl\t(ix+1)\n"},
+        {"jrnz", "\tjrnz\tloop\n", "\tjr\tnz,loop\n"},
         {"ldir", "\tLdIr\n", "\tLDIR\n"},
         {"first column is still a label", "ldir\n", "ldir\n"},
     }, {"-i"});
-    check_table(kov, {{"long form", "\tmov\ta,b\n", "\tLD\ta,b\n"}}, {"--ignore-case"});
+    check_table(kov, {{"long form", "\tmov\ta,b\n", "\tld\ta,b\n"}}, {"--ignore-case"});
+    // what the stage writes follows the mnemonic's case too, under -i only
+    check_table(kov, {{"IF in lower case", "\tif\tx\n\tdb\tjmp\n", "\tif\t(x) and 1\n\tdefb\t0c3h\n"}}, {"-i"});
+    check_table(kov, {{"IF in lower case, without -i", "\tif\tx\n\tdb\tjmp\n", "\tif\t(x) AND 1\n\tdb\t0C3H\n"}});
 
     // quoted text passes whole: nothing in it is translated, and no ; or !
     // in it counts
@@ -141,16 +146,16 @@ int main(int argc, char **argv)
     // (-w tells that this NOP is taken as a label)
     check({{"empty statement after a first-column mnemonic", "NOP!!NOP\n", "\tNOP\n\tNOP\n"}});
     check_table(kov, free_format, {"-w"});
-    check_table(kov, {{"indented label, -i", "\tseek2:\tpop h\n", "\tseek2:\tPOP\tHL\n"}}, {"-iw"});
+    check_table(kov, {{"indented label, -i", "\tseek2:\tpop h\n", "\tseek2:\tpop\thl\n"}}, {"-iw"});
 
     // aliases in any column and after a !: -w notes each, and the output
     // stays as without it
     std::vector<golden> free_aliases = {
         {"alias after a !", "\tNOP ! rh equ b\n\tPUSH rh\n", "\tNOP\n;rh equ b\n\tPUSH\tBC\n"},
         {"alias used after a ! of its line", "rh equ d ! PUSH rh\n", ";rh equ d\n\tPUSH\tDE\n"},
-        {"indented alias", "\trh\tequ b\n\tmov a,rh\n", ";\trh\tequ b\n\tLD\ta,B\n"},
+        {"indented alias", "\trh\tequ b\n\tmov a,rh\n", ";\trh\tequ b\n\tld\ta,b\n"},
         {"indented alias with a colon", "\trl: equ c\n\tinr rl\n\tmvi a,rl\n",
-         ";\trl: equ c\n\tINC\tC\n\tLD\ta,1\n"},
+         ";\trl: equ c\n\tinc\tc\n\tld\ta,1\n"},
     };
     check_table(kov, free_aliases, {"-i"});
     for (const golden &row : free_aliases) {
@@ -218,7 +223,7 @@ int main(int argc, char **argv)
         {"a first-column mnemonic is a statement", "JMP\tEXIT\r\nEXIT\tRET\r\n", "\tJP\tEXIT\r\nEXIT\tRET\r\n"},
         {"first-column words that stay labels", "JMP:\tNOP\nSPACE\tMVI\tA,' '\nLDIR\tNOP\n",
          "JMP:\tNOP\nSPACE\tLD\tA,' '\nLDIR\tNOP\n"},
-        {"a first-column directive", "END\tSTART\nif\tX\n", "END\tSTART\nif\t(X) AND 1\n"},
+        {"a first-column directive", "END\tSTART\nIF\tX\n", "END\tSTART\nIF\t(X) AND 1\n"},
         {"a ! that a statement follows ends a comment", "\tNOP ; say! MVI A,1\n\tNOP\t;so!!  LXI H,0\r\n",
          "\tNOP ; say\n\tLD\tA,1\n\tNOP\t;so!\r\n\tLD\tHL,0\r\n"},
         {"a ! in a comment that no statement follows", "\tNOP ; wow! nice\n\tNOP ; A!=0\n\tNOP ; Y!\n",
@@ -243,6 +248,211 @@ int main(int argc, char **argv)
         {"a call with a statement as its argument is left", "\tDO\t<MOV A,M>\n\tDO\t<XCHG>,M\n",
          "\tDO\t<MOV A,M>\n\tDO\t<XCHG>,M\n"},
     });
+
+    // case and layout: a statement of each rule family (labels with and
+    // without a colon, comments, a CRLF line, a comment after (HL)), with
+    // each option; an upper-case source under --case=source is what kov
+    // gives without it, and an untranslated line keeps its bytes
+    const std::string families =
+            "START:\tDB\t1,2\t\t; data\n"
+            "\tADD\tM\n"
+            "LBL\tLDX\tA,5\n"
+            "\tINP\tC\n"
+            "\tDADX\tB\n"
+            "\tLDIR\n"
+            "\tJRNZ\tSTART\t; loop\n"
+            "\tCNZ\tSUB1\n"
+            "\tLXI\tH,0\n"
+            "\tPUSH\tPSW\n"
+            "\tLDA\tADDR\n"
+            "\tMOV\tA,M\t; after (HL)\n"
+            "\tMVI\tB,1\n"
+            "\tJMP\tSTART\n"
+            "\tXCHG\n"
+            "\tSUI\t1\n"
+            "\tINR\tC\n"
+            "\tCMA\n"
+            "\tRAL\n"
+            "\tRNZ\n"
+            "\tRST\t7\n"
+            "\tANI\t0FH\n"
+            "\tJZ\tSTART\r\n"
+            "\tNOP\t; kept\n"
+            "X\tSET\t1\n"
+            "\tMOV\tA,M\n";
+    std::string lower_families = families;
+    for (char &c : lower_families)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    check_table(kov, {{"upper-case source, source case", families, run(kov, {temp_file(families)}).out}},
+                {"--case=source", "--layout=keep"});
+    check_table(kov, {{"lower case", families,
+            "START:\tdefb\t1,2\t\t; data\n"
+            "\tadd\ta,(hl)\n"
+            "LBL\tld\ta,(ix+5)\n"
+            "\tin\tc,(c)\n"
+            "\tadd\tix,bc\n"
+            "\tldir\n"
+            "\tjr\tnz,START\t; loop\n"
+            "\tcall\tnz,SUB1\n"
+            "\tld\thl,0\n"
+            "\tpush\taf\n"
+            "\tld\ta,(ADDR)\n"
+            "\tld\tA,(hl)\t\t; after (HL)\n"
+            "\tld\tB,1\n"
+            "\tjp\tSTART\n"
+            "\tex\tde,hl\n"
+            "\tsub\t1\n"
+            "\tinc\tC\n"
+            "\tcpl\n"
+            "\trla\n"
+            "\tret\tnz\n"
+            "\trst\t38h\n"
+            "\tand\t0FH\n"
+            "\tjp\tz,START\r\n"
+            "\tNOP\t; kept\n"
+            "X\tdefl\t1\n"
+            "\tld\tA,(hl)\t\n"}},
+                {"--case=lower"});
+    check_table(kov, {{"one tab", families,
+            "START:\tDEFB\t1,2\t; data\n"
+            "\tADD\tA,(HL)\n"
+            "LBL\tLD\tA,(IX+5)\n"
+            "\tIN\tC,(C)\n"
+            "\tADD\tIX,BC\n"
+            "\tLDIR\n"
+            "\tJR\tNZ,START\t; loop\n"
+            "\tCALL\tNZ,SUB1\n"
+            "\tLD\tHL,0\n"
+            "\tPUSH\tAF\n"
+            "\tLD\tA,(ADDR)\n"
+            "\tLD\tA,(HL)\t; after (HL)\n"
+            "\tLD\tB,1\n"
+            "\tJP\tSTART\n"
+            "\tEX\tDE,HL\n"
+            "\tSUB\t1\n"
+            "\tINC\tC\n"
+            "\tCPL\n"
+            "\tRLA\n"
+            "\tRET\tNZ\n"
+            "\tRST\t38H\n"
+            "\tAND\t0FH\n"
+            "\tJP\tZ,START\r\n"
+            "\tNOP\t; kept\n"
+            "X\tDEFL\t1\n"
+            "\tLD\tA,(HL)\n"}},
+                {"--layout=tab"});
+    check_table(kov, {{"one space", families,
+            "START: DEFB 1,2 ; data\n"
+            " ADD A,(HL)\n"
+            "LBL LD A,(IX+5)\n"
+            " IN C,(C)\n"
+            " ADD IX,BC\n"
+            " LDIR\n"
+            " JR NZ,START ; loop\n"
+            " CALL NZ,SUB1\n"
+            " LD HL,0\n"
+            " PUSH AF\n"
+            " LD A,(ADDR)\n"
+            " LD A,(HL) ; after (HL)\n"
+            " LD B,1\n"
+            " JP START\n"
+            " EX DE,HL\n"
+            " SUB 1\n"
+            " INC C\n"
+            " CPL\n"
+            " RLA\n"
+            " RET NZ\n"
+            " RST 38H\n"
+            " AND 0FH\n"
+            " JP Z,START\r\n"
+            "\tNOP\t; kept\n"
+            "X DEFL 1\n"
+            " LD A,(HL)\n"}},
+                {"--layout=space"});
+    check_table(kov, {{"comments at column 33", families,
+            "START:\tDEFB\t1,2\t\t; data\n"
+            "\tADD\tA,(HL)\n"
+            "LBL\tLD\tA,(IX+5)\n"
+            "\tIN\tC,(C)\n"
+            "\tADD\tIX,BC\n"
+            "\tLDIR\n"
+            "\tJR\tNZ,START\t; loop\n"
+            "\tCALL\tNZ,SUB1\n"
+            "\tLD\tHL,0\n"
+            "\tPUSH\tAF\n"
+            "\tLD\tA,(ADDR)\n"
+            "\tLD\tA,(HL)\t\t; after (HL)\n"
+            "\tLD\tB,1\n"
+            "\tJP\tSTART\n"
+            "\tEX\tDE,HL\n"
+            "\tSUB\t1\n"
+            "\tINC\tC\n"
+            "\tCPL\n"
+            "\tRLA\n"
+            "\tRET\tNZ\n"
+            "\tRST\t38H\n"
+            "\tAND\t0FH\n"
+            "\tJP\tZ,START\r\n"
+            "\tNOP\t; kept\n"
+            "X\tDEFL\t1\n"
+            "\tLD\tA,(HL)\t\n"}},
+                {"--comment-column=33"});
+    check_table(kov, {{"lower-case source in upper case", lower_families,
+            "start:\tDEFB\t1,2\t\t; data\n"
+            "\tADD\tA,(HL)\n"
+            "lbl\tLD\tA,(IX+5)\n"
+            "\tIN\tC,(C)\n"
+            "\tADD\tIX,BC\n"
+            "\tLDIR\n"
+            "\tJR\tNZ,start\t; loop\n"
+            "\tCALL\tNZ,sub1\n"
+            "\tLD\tHL,0\n"
+            "\tPUSH\tAF\n"
+            "\tLD\tA,(addr)\n"
+            "\tLD\ta,(HL)\t\t; after (hl)\n"
+            "\tLD\tb,1\n"
+            "\tJP\tstart\n"
+            "\tEX\tDE,HL\n"
+            "\tSUB\t1\n"
+            "\tINC\tc\n"
+            "\tCPL\n"
+            "\tRLA\n"
+            "\tRET\tNZ\n"
+            "\tRST\t38H\n"
+            "\tAND\t0fh\n"
+            "\tJP\tZ,start\r\n"
+            "\tnop\t; kept\n"
+            "x\tDEFL\t1\n"
+            "\tLD\ta,(HL)\t\n"}},
+                {"-i", "--case=upper"});
+    check_table(kov, {{"lower-case source, one space, comments at 20", lower_families,
+            "start: defb 1,2\t   ; data\n"
+            " add a,(hl)\n"
+            "lbl ld a,(ix+5)\n"
+            " in c,(c)\n"
+            " add ix,bc\n"
+            " ldir\n"
+            " jr nz,start\t   ; loop\n"
+            " call nz,sub1\n"
+            " ld hl,0\n"
+            " push af\n"
+            " ld a,(addr)\n"
+            " ld a,(hl)\t   ; after (hl)\n"
+            " ld b,1\n"
+            " jp start\n"
+            " ex de,hl\n"
+            " sub 1\n"
+            " inc c\n"
+            " cpl\n"
+            " rla\n"
+            " ret nz\n"
+            " rst 38h\n"
+            " and 0fh\n"
+            " jp z,start\r\n"
+            "\tnop\t; kept\n"
+            "x defl 1\n"
+            " ld a,(hl)\n"}},
+                {"-i", "--layout=space", "--comment-column=20"});
 
     // MACLIB lines become comments
     check({

@@ -12,10 +12,20 @@
 
 #include "fields.h"
 
+// The case of the words kov writes itself (--case): each statement's in
+// the case of its mnemonic, or all upper or lower case.
+enum class letter_case { source, upper, lower };
+// What stands between the fields of a statement kov translates (--layout):
+// what the rule table writes, one tab, or one space.
+enum class line_layout { keep, tab, space };
+
 struct kov_options {
     bool warnings = false;  // -w
     bool rename = false;    // -r
     bool any_case = false;  // -i: the scanner takes mnemonics in any case
+    letter_case letters = letter_case::source;
+    line_layout layout = line_layout::keep;
+    unsigned comment_column = 0;  // --comment-column, counted from 1; 0 for none
     FILE *to = stderr;      // where the warnings go
 };
 extern kov_options options;
@@ -91,6 +101,11 @@ struct kov_input {
     std::size_t out_lines = 0;
     std::string out_line;
     std::vector<warning> warnings;
+
+    // The output line being laid out (--layout, --comment-column), and
+    // whether kov wrote words of its own in it.
+    std::string laid;
+    bool laid_own = false;
     bool told_lower_case = false, told_dollar_names = false;
 };
 extern kov_input input;

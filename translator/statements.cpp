@@ -10,6 +10,7 @@
 
 #include "filter.h"
 #include "input.h"
+#include "layout.h"
 #include "symbols.h"
 #include "warnings.h"
 #include "words.h"
@@ -83,6 +84,15 @@ std::vector<written> shape;
 // of input.looks, from this one on; until the line's statements are given
 // their lines, each holds its statement's number as its line.
 std::size_t line_looks;
+
+// kov's own words in a statement whose opcode is `op`, in the case asked for.
+string own_case(string text, string_view op)
+{
+    if (own_lower(op))
+        for (char &c : text)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
+}
 
 void change(std::size_t at, std::size_t len, string text)
 {
@@ -191,7 +201,7 @@ void condition(string_view line, const statement &st)
     if (one_term && evaluate(expr, v) && (v == 0 || v == 1 || v == 0xFFFF))
         return;
     change(from, 0, "(");
-    change(to, 0, ") AND 1");
+    change(to, 0, own_case(") AND 1", st.op.of(line)));
 }
 
 // The target of a relative jump of Z80.LIB: the macro computes the offset
@@ -355,7 +365,7 @@ void rename_symbols(string_view line, const line_fields &f, const statement &st)
 // One operand name of a statement whose opcode is `op` (its row; null for
 // none).  Whether the statement needs kov's look at its output for an
 // instruction name left as a value.
-bool take_name(string_view line, const operand_name &w, const word_info *op, bool call)
+bool take_name(string_view line, const operand_name &w, const word_info *op, string_view op_word, bool call)
 {
     static const char numbers[] = "01234567";
     string_view name = w.of(line);
@@ -380,7 +390,7 @@ bool take_name(string_view line, const operand_name &w, const word_info *op, boo
     }
     if (const string *r = alias_of(name)) {
         const word_info *ri = word_lookup(*r);
-        change(w.at, w.len, register_place ? *r : string(numbers + ri->value, 1));
+        change(w.at, w.len, register_place ? own_case(*r, op_word) : string(numbers + ri->value, 1));
         return false;
     }
     rename_name(line, w, false);
@@ -396,7 +406,7 @@ bool take_name(string_view line, const operand_name &w, const word_info *op, boo
             return false;
         }
         if (row->is(i8080)) {
-            change(w.at, w.len, hex_number(row->value));
+            change(w.at, w.len, own_case(hex_number(row->value), op_word));
             return false;
         }
     }
@@ -481,7 +491,7 @@ bool take_statement(string_view line, const line_fields &f, std::size_t k)
     }
     bool values = false;
     for (const operand_name *w = f.begin(st); w != f.end(st); ++w)
-        values |= take_name(line, *w, row, call);
+        values |= take_name(line, *w, row, op, call);
     if (st.label.len && outside_bodies && (same_word(op, "EQU") || same_word(op, "SET"))) {
         auto [from, to] = operand_field(line, st);
         set_value(st.label.of(line), line.substr(from, to - from));

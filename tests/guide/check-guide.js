@@ -43,10 +43,18 @@ const kinds = {
     '| Line | kov -w warns |': (a) => run(opt.kov, ['-w'], line(a), 'stderr'),
     '| Line | lower writes |': (a) => run(opt.lower, [], line(a)),
 };
+// a table of what kov writes with options of its own: | Line | kov OPTIONS writes |
+const withOptions = /^\| Line \| kov ((?:-\S+ ?)+) writes \|$/;
 const documented = new Set();
 let kind = null;
 for (const text of guide.split('\n')) {
     if (kinds[text]) { kind = text; continue; }
+    const options = withOptions.exec(text);
+    if (options) {
+        kind = text;
+        kinds[text] = (a) => run(opt.kov, options[1].trim().split(' '), line(a));
+        continue;
+    }
     if (!text.startsWith('|')) { kind = null; continue; }
     const cells = /^\| `([^`]*)` \| `([^`]*)` \|$/.exec(text);
     if (!kind || !cells) continue;

@@ -131,15 +131,16 @@ function translate(opt, source, dir, options = []) {
 // that uses them is lower-case source, which kov translates with -i.
 const lowerMnemonic = /^[^;\s]*[ \t]+(mov|mvi|lxi|lda|sta|lhld|shld|ldax|stax|inx|dcx|dad|inr|dcr|jmp|jnz|jz|jnc|jc|cnz|cz|ana|ani|ora|ori|xra|xri|cpi|cmp|adi|sui|rnz|rz)\b/m;
 
-// counts: where this run's figures go; rename: translate with -r
-function compareSource(opt, file, tally, counts, rename = false) {
-    const name = path.basename(file, '.asm') + (rename ? ' -r' : '');
-    const dir = path.join(opt.work, name.replace(' ', ''));
+// counts: where this run's figures go; extra: kov's options for this run
+// (-r, or a case and layout), named in its report
+function compareSource(opt, file, tally, counts, extra = []) {
+    const name = path.basename(file, '.asm') + (extra.length ? ' ' + extra.join(' ') : '');
+    const dir = path.join(opt.work, name.replace(/[ =]/g, ''));
     fs.mkdirSync(dir, { recursive: true });
     fs.copyFileSync(file, path.join(dir, 'i8080.asm'));
     const anyCase = lowerMnemonic.test(fs.readFileSync(file, 'latin1'));
-    if (anyCase && !rename) tally.lower.push(name);
-    const z80 = translate(opt, 'i8080.asm', dir, [...(anyCase ? ['-i'] : []), ...(rename ? ['-r'] : [])]);
+    if (anyCase && !extra.length) tally.lower.push(name);
+    const z80 = translate(opt, 'i8080.asm', dir, [...(anyCase ? ['-i'] : []), ...extra]);
     fs.writeFileSync(path.join(dir, 'z80.asm'), z80, 'latin1');
 
     const base = assemblers.asm80_8080(opt, dir, 'i8080.asm');
@@ -388,6 +389,9 @@ function main() {
     const counts = () => ({ asm80: { compared: 0, identical: 0, excused: 0 }, pasmo: { compared: 0, identical: 0, excused: 0 } });
     const tally = { ...counts(), failed: [], lower: [], excused: [] };
     const renamed = counts();  // the real programs once more, with -r
+    // and once more in lower case, one tab between the fields, the comments
+    // at column 33: assemblers fold case and skip blanks, so the bytes stay
+    const laidOut = counts(), layout = ['--case=lower', '--layout=tab', '--comment-column=33'];
     const sources = [...opt.sources];
     if (opt.corpus) {
         if (fs.existsSync(opt.corpus))
@@ -396,7 +400,8 @@ function main() {
     }
     for (const file of sources) compareSource(opt, file, tally, tally);
     const corpus = sources.filter((f) => !opt.sources.includes(f));
-    for (const file of corpus) compareSource(opt, file, tally, renamed, true);
+    for (const file of corpus) compareSource(opt, file, tally, renamed, ['-r']);
+    for (const file of corpus) compareSource(opt, file, tally, laidOut, layout);
     if (opt.lib) compareFixture(opt, opt.lib, tally, 'z80lib', []);
     if (opt.forms) compareFixture(opt, opt.forms, tally, 'cpmforms', ['-i']);
     if (opt.dri) compareFixture(opt, opt.dri, tally, 'driforms', ['-i']);
@@ -419,6 +424,7 @@ function main() {
     };
     figures('', tally);
     if (corpus.length) figures(' (real programs, kov -r)', renamed);
+    if (corpus.length) figures(` (real programs, kov ${layout.join(' ')})`, laidOut);
     if (tally.lower.length) console.log(`lower- or mixed-case sources, translated with -i: ${tally.lower.length}`);
     if (tally.failed.length) {
         console.log(`FAILED: ${tally.failed.join(', ')}`);

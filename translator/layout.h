@@ -1,0 +1,36 @@
+// What the scanner writes, on its way to the writer: its own words (the Z80
+// names, the directives it renames, the numbers it works out) in the case
+// asked for (--case), each line in which it wrote words of its own laid
+// out as asked (--layout, --comment-column), and everything else, the
+// source's own text, as it is.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "filter.h"
+#include "input.h"
+
+// Whether lines are laid out (--layout other than keep, a comment column).
+inline bool laying_out() { return options.layout != line_layout::keep || options.comment_column; }
+// The source's text, as written: straight to the writer unless lines are
+// laid out.
+void put_laid_out(const char *text, std::size_t n, bool own);
+inline void put_source(const char *text, std::size_t n)
+{
+    if (!laying_out())
+        return out_write(text, n);
+    put_laid_out(text, n, false);
+}
+// kov's own words, in lower case when `lower`.
+void put_own(std::string_view text, bool lower);
+// Whether kov's own words in a statement whose mnemonic (or first word) is
+// `word` are written in lower case.
+bool own_lower(std::string_view word);
+// The input has ended: a last line without a line end goes out too.
+void layout_end();
+
+// One translated line (its line end included) laid out: exactly one tab or
+// one space between the label field, the mnemonic and the operands, no
+// blank but one separator before a comment, the comment at its column.
+void lay_out(std::string_view line, std::string &to);
