@@ -252,7 +252,8 @@ int main(int argc, char **argv)
     // case and layout: a statement of each rule family (labels with and
     // without a colon, comments, a CRLF line, a comment after (HL)), with
     // each option; an upper-case source under --case=source is what kov
-    // gives without it, and an untranslated line keeps its bytes
+    // gives without it, and an untranslated line keeps its bytes (NOP only
+    // takes the case that --case forces)
     const std::string families =
             "START:\tDB\t1,2\t\t; data\n"
             "\tADD\tM\n"
@@ -309,7 +310,7 @@ int main(int argc, char **argv)
             "\trst\t38h\n"
             "\tand\t0FH\n"
             "\tjp\tz,START\r\n"
-            "\tNOP\t; kept\n"
+            "\tnop\t; kept\n"
             "X\tdefl\t1\n"
             "\tld\tA,(hl)\t\n"}},
                 {"--case=lower"});
@@ -421,7 +422,7 @@ int main(int argc, char **argv)
             "\tRST\t38H\n"
             "\tAND\t0fh\n"
             "\tJP\tZ,start\r\n"
-            "\tnop\t; kept\n"
+            "\tNOP\t; kept\n"
             "x\tDEFL\t1\n"
             "\tLD\ta,(HL)\t\n"}},
                 {"-i", "--case=upper"});
