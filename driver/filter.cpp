@@ -26,7 +26,8 @@ const filter_info *program;
 // Where the results go: standard output, or the file that -o or -d is
 // writing (removed, with the old file kept, when the run fails).
 output_file *writing;
-FILE *out_stream() { return writing ? writing->stream() : stdout; }
+FILE *redirected;  // where scan_whole's output goes instead of stdout
+FILE *out_stream() { return writing ? writing->stream() : redirected ? redirected : stdout; }
 void discard_output()
 {
     if (writing)
@@ -537,6 +538,8 @@ int run_filter(int argc, char **argv, const filter_info &info, scan_fn scan)
     }
     return status;
 }
+
+void output_to(FILE *stream) { redirected = stream; }
 
 bool input_rewindable(FILE *) { return in_start >= 0; }
 

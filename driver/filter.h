@@ -57,6 +57,10 @@ int run_filter(int argc, char **argv, const filter_info &info, scan_fn scan);
 // reset between inputs too (yylex_destroy).
 int scan_whole(FILE *in, const char *name, scan_fn scan);
 
+// Where the output of scan_whole goes instead of standard output, for a
+// program that keeps it (the web page's module); null is standard output.
+void output_to(FILE *stream);
+
 // Fills buf with up to max input bytes and returns how many; 0 at the end.
 // A Ctrl-Z byte ends the input.  When the input does not end in a newline, one
 // newline is supplied at its end (and dropped again from the output), so that

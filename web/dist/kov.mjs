@@ -1,0 +1,57 @@
+// kov and lower as a module, for the page beside it and for anyone's page:
+//
+//   import { translate } from './kov.mjs';
+//   const { output, warnings, status } = await translate(bytes, {
+//       program: 'kov',         // or 'lower'
+//       ignoreCase: false,      // -i
+//       warnings: false,        // -w
+//       rename: false,          // -r
+//       letters: 'source',      // --case: 'source', 'upper' or 'lower'
+//       layout: 'keep',         // --layout: 'keep', 'tab' or 'space'
+//       commentColumn: 0,       // --comment-column (0: none)
+//       name: '-',              // the file name the warnings name
+//   });
+//
+// bytes is a Uint8Array, output one too: the bytes the program writes, CRLF,
+// Ctrl-Z and all handled as on the command line; warnings is what the program
+// writes to standard error under -w (each byte one character); status is its
+// exit status.  It runs offline: kov-core.mjs and kov-core.wasm beside this
+// file are the programs' own C++ built for WebAssembly.
+import createKovCore from './kov-core.mjs';
+
+let core = null;
+const letterCases = ['source', 'upper', 'lower'];
+const layouts = ['keep', 'tab', 'space'];
+
+function bytesAt(m, at, size) {
+    return m.HEAPU8.slice(at, at + size);
+}
+
+export async function translate(bytes, options = {}) {
+    const {
+        program = 'kov', ignoreCase = false, warnings = false, rename = false,
+        letters = 'source', layout = 'keep', commentColumn = 0, name = '-',
+    } = options;
+    if (!(bytes instanceof Uint8Array)) throw new TypeError('translate: bytes must be a Uint8Array');
+    if (!['kov', 'lower'].includes(program)) throw new RangeError(`translate: no program ${program}`);
+    if (!letterCases.includes(letters)) throw new RangeError(`translate: no case ${letters}`);
+    if (!layouts.includes(layout)) throw new RangeError(`translate: no layout ${layout}`);
+    const m = await (core ??= createKovCore());
+    const nameBytes = new TextEncoder().encode(`${name}\0`);
+    const input = m._malloc(bytes.length + nameBytes.length);
+    m.HEAPU8.set(bytes, input);
+    m.HEAPU8.set(nameBytes, input + bytes.length);
+    const flags = (ignoreCase ? 1 : 0) | (warnings ? 2 : 0) | (rename ? 4 : 0) | (program === 'lower' ? 8 : 0);
+    let status;
+    try {
+        status = m._kov_web_translate(input, bytes.length, flags, letterCases.indexOf(letters),
+            layouts.indexOf(layout), commentColumn | 0, input + bytes.length);
+    } finally {
+        m._free(input);
+    }
+    const output = bytesAt(m, m._kov_web_output(), m._kov_web_output_size());
+    const told = bytesAt(m, m._kov_web_warnings(), m._kov_web_warnings_size());
+    let text = '';
+    for (let i = 0; i < told.length; i += 8192) text += String.fromCharCode(...told.subarray(i, i + 8192));
+    return { output, warnings: text, status };
+}

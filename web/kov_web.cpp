@@ -1,0 +1,91 @@
+// The entry point of the WebAssembly build of kov and lower, for the web
+// page and any other caller of web/dist/kov.mjs: one source's bytes and
+// the options in, the output bytes, the warnings (as the programs write
+// them to standard error) and the status out.  No file system and no
+// standard output: the input is read from memory and the output kept there,
+// and every per-input state starts afresh, so that many runs in one
+// instance give what separate runs of the programs give.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "filter.h"
+#include "input.h"
+#include "warnings.h"
+
+int kov_scan(FILE *in, const char *name);
+int kov_scan_any_case(FILE *in, const char *name);
+int yylex_destroy();
+int kov_any_case_lex_destroy();
+int lower_scan(FILE *in, const char *name);
+int lower_lex_destroy();
+
+namespace {
+
+std::string output, told;
+
+// What a FILE of memory writes, kept in a string when it is closed.
+struct memory_file {
+    char *text = nullptr;
+    std::size_t size = 0;
+    FILE *stream = open_memstream(&text, &size);
+    std::string close()
+    {
+        std::fclose(stream);
+        std::string r(text, size);
+        std::free(text);
+        return r;
+    }
+};
+
+} // namespace
+
+// The options, a bit each, in the order of kov's letters; case and layout
+// as their places in --case=source|upper|lower and --layout=keep|tab|space.
+enum { any_case = 1, warnings = 2, rename_reserved = 4, program_lower = 8 };
+
+extern "C" int kov_web_translate(const char *bytes, std::size_t size, int flags, int letters, int layout,
+                                 int comment_column, const char *name)
+{
+    output.clear();
+    told.clear();
+    if (size == 0)
+        return 0;  // an empty input gives nothing, and nothing to tell
+    FILE *in = fmemopen(const_cast<char *>(bytes), size, "r");
+    if (!in)
+        return 12;
+    memory_file out, err;
+    output_to(out.stream);
+    int status;
+    if (flags & program_lower) {
+        status = scan_whole(in, name, lower_scan);
+        lower_lex_destroy();
+    } else {
+        options = kov_options();
+        options.any_case = flags & any_case;
+        options.warnings = flags & warnings;
+        options.rename = flags & rename_reserved;
+        options.letters = static_cast<letter_case>(letters);
+        options.layout = static_cast<line_layout>(layout);
+        options.comment_column = static_cast<unsigned>(comment_column);
+        options.to = err.stream;
+        watch.output = warnings_output;
+        status = scan_whole(in, name, options.any_case ? kov_scan_any_case : kov_scan);
+        warnings_end();
+        watch.output = nullptr;
+        if (options.any_case)
+            kov_any_case_lex_destroy();
+        else
+            yylex_destroy();
+    }
+    output_to(nullptr);
+    std::fclose(in);
+    output = out.close();
+    told = err.close();
+    return status;
+}
+
+extern "C" const char *kov_web_output() { return output.data(); }
+extern "C" std::size_t kov_web_output_size() { return output.size(); }
+extern "C" const char *kov_web_warnings() { return told.data(); }
+extern "C" std::size_t kov_web_warnings_size() { return told.size(); }
