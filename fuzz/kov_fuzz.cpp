@@ -13,8 +13,9 @@
 
 int kov_scan(FILE *in, const char *name);
 int kov_scan_any_case(FILE *in, const char *name);
-int yylex_destroy();
-int kov_any_case_lex_destroy();
+
+// kov's scanners are made and destroyed for each input by kov_scan itself
+int no_scanner_to_reset() { return 0; }
 
 namespace {
 
@@ -35,7 +36,7 @@ noted scan_noted(const std::uint8_t *data, std::size_t size, bool rename)
     options.to = told;
     watch.output = warnings_output;
     noted r;
-    r.out = scan_input(data, size, kov_scan, yylex_destroy);
+    r.out = scan_input(data, size, kov_scan, no_scanner_to_reset);
     warnings_end();
     watch.output = nullptr;
     options.warnings = options.rename = false;
@@ -50,8 +51,8 @@ noted scan_noted(const std::uint8_t *data, std::size_t size, bool rename)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    std::string out = scan_input(data, size, kov_scan, yylex_destroy);
-    std::string any = scan_input(data, size, kov_scan_any_case, kov_any_case_lex_destroy);
+    std::string out = scan_input(data, size, kov_scan, no_scanner_to_reset);
+    std::string any = scan_input(data, size, kov_scan_any_case, no_scanner_to_reset);
     bool upper_only = std::none_of(data, data + size, [](std::uint8_t c) { return c >= 'a' && c <= 'z'; });
     if (upper_only && out != any)
         std::abort();

@@ -245,8 +245,10 @@ int main(int argc, char **argv)
          "\tIRP\tR,<B,D>\n\tPUSH\tR\n\tENDM\nM\tMACRO\n\tLOCAL\tL\n\tJP\tL\nL:\tENDM\n"},
         {"a call's arguments are no values", "SAVE\tMACRO\tR\n\tENDM\n\tSAVE\tB,JMP\n",
          "SAVE\tMACRO\tR\n\tENDM\n\tSAVE\tB,JMP\n"},
-        {"a call with a statement as its argument is left", "\tDO\t<MOV A,M>\n\tDO\t<XCHG>,M\n",
-         "\tDO\t<MOV A,M>\n\tDO\t<XCHG>,M\n"},
+        {"a call's argument that is a statement is translated", "\tDO\t<MOV A,M>\n\tDO\t<XCHG>,M\n\tDO\t< JMP X >\n",
+         "\tDO\t<LD A,(HL)>\n\tDO\t<EX DE,HL>,M\n\tDO\t<JP X>\n"},
+        {"one with a value in it is left", "\tDO\t<MVI A,L>\n\tDO\t<JMP JMP>\n\tDO\t<IN (2),A>\n",
+         "\tDO\t<MVI A,L>\n\tDO\t<JMP JMP>\n\tDO\t<IN (2),A>\n"},
     });
 
     // case and layout: a statement of each rule family (labels with and

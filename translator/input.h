@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -101,6 +102,12 @@ struct kov_input {
     std::size_t out_lines = 0;
     std::string out_line;
     std::vector<warning> warnings;
+
+    // The scanner's translation of one statement on its own (set by the
+    // scanner that scans the input), and where the text its rules write is
+    // kept meanwhile (null: to the writer).
+    std::string (*translate)(std::string_view statement) = nullptr;
+    std::string *capture = nullptr;
 
     // The output line being laid out (--layout, --comment-column), and
     // whether kov wrote words of its own in it.

@@ -91,6 +91,8 @@ void put_own(string_view text, bool lower)
                 c = static_cast<char>(c - 'A' + 'a');
         text = lowered;
     }
+    if (input.capture)
+        return void(input.capture->append(text));
     if (!laying_out())
         return out_write(text.data(), text.size());
     put_lines(text.data(), text.size(), true);

@@ -18,6 +18,8 @@ inline bool laying_out() { return options.layout != line_layout::keep || options
 void put_laid_out(const char *text, std::size_t n, bool own);
 inline void put_source(const char *text, std::size_t n)
 {
+    if (input.capture)
+        return void(input.capture->append(text, n));
     if (!laying_out())
         return out_write(text, n);
     put_laid_out(text, n, false);

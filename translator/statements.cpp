@@ -247,10 +247,11 @@ bool pasted(string_view line, const field &w)
     return (w.at > 0 && line[w.at - 1] == '&') || (w.at + w.len < line.size() && line[w.at + w.len] == '&');
 }
 
-// The arguments of a macro call in <...> that read as a statement (<JMP X>):
-// kov leaves the call as written (under -w, says so).  Whether it has one.
-bool statement_arguments(string_view line, const statement &st)
+// The arguments of a call in <...> that read as a statement (<JMP X>):
+// where each opens and closes.
+std::vector<std::pair<std::size_t, std::size_t>> statement_spans(string_view line, const statement &st)
 {
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
     auto [from, to] = operand_field(line, st);
     for (std::size_t i = from; i < to; ++i) {
         if (class_of(line[i]) & quote) {
@@ -264,14 +265,11 @@ bool statement_arguments(string_view line, const statement &st)
             ++e;
         const word_info *row = word_lookup(line.substr(w, e - w));
         if (row && row->is(i8080 | foreign | z80lib) && close != string_view::npos && close < to) {
-            if (options.warnings)
-                warn_here(warning_kind::expansion, string(line.substr(i, close + 1 - i)) +
-                                                       " is a statement in a macro argument: kov leaves the call as "
-                                                       "written, translate it by hand");
-            return true;
+            spans.emplace_back(i, close);
+            i = close;
         }
     }
-    return false;
+    return spans;
 }
 
 // A pasted name whose first piece may make an 8080 mnemonic that needs a
@@ -350,16 +348,73 @@ void rename_name(string_view line, const field &w, bool symbol)
 }
 
 // A statement left as written: under -r its symbols still get their new
-// names (and under -w are told), so that the program's names stay one.
-void rename_symbols(string_view line, const line_fields &f, const statement &st)
+// names (and under -w are told), so that the program's names stay one;
+// not those in the spans given, which are written anew.
+void rename_symbols(string_view line, const line_fields &f, const statement &st,
+                    const std::vector<std::pair<std::size_t, std::size_t>> &spans = {})
 {
     if (!options.warnings && !options.rename)
         return;
     if (st.label.len)
         rename_name(line, st.label, is_symbol(st.label.of(line)));
-    for (const operand_name *w = f.begin(st); w != f.end(st); ++w)
-        if (is_symbol(w->of(line)))
+    for (const operand_name *w = f.begin(st); w != f.end(st); ++w) {
+        bool inside = std::any_of(spans.begin(), spans.end(), [&](const auto &s) {
+            return w->at > s.first && w->at < s.second;
+        });
+        if (!inside && is_symbol(w->of(line)))
             rename_name(line, *w, true);
+    }
+}
+
+// A macro argument <...> (from open to close) that reads as a statement,
+// translated on its own by the scanner, its symbols renamed under -r.  An
+// argument with a register, an instruction name or an alias where a value
+// stands, or in a form no 8080 assembler takes, is left as written and told:
+// kov reads no value in a macro argument.
+void translate_argument(string_view line, std::size_t open, std::size_t close)
+{
+    string text = "\t" + string(line.substr(open + 1, close - open - 1));
+    line_fields g;
+    split_line(text, g);
+    const statement &st = g.statements.front();
+    const word_info *op = word_lookup(st.op.of(text));
+    bool safe = op && g.statements.size() == 1 && !(op->is(i8080) && st.operands > op->operands());
+    std::vector<std::pair<const operand_name *, string>> renames;
+    for (const operand_name *w = g.begin(st); safe && w != g.end(st); ++w) {
+        string_view name = w->of(text);
+        if (options.rename && !renamed(name).empty())
+            renames.emplace_back(w, renamed(name));
+        if (is_symbol(name)) {
+            const word_info *row = word_lookup(name);
+            if (row && row->z80_reserved() && (options.warnings || options.rename))
+                symbols.emplace_back(field{open + w->at, w->len}, renamed(name));
+            continue;
+        }
+        const word_info *row = word_lookup(name);
+        safe = !alias_of(name) && !(row && row->is(reg8080 | i8080) && op->has_values() &&
+                                    !op->names_register(w->operand));
+    }
+    if (!safe) {
+        if (options.warnings)
+            warn_here(warning_kind::expansion, string(line.substr(open, close + 1 - open)) +
+                                                   " is a statement in a macro argument that kov cannot translate "
+                                                   "(a value in it): left as written, translate it by hand");
+        return;
+    }
+    for (auto r = renames.rbegin(); r != renames.rend(); ++r)
+        text.replace(r->first->at, r->first->len, r->second);
+    string out = input.translate(text + "\n");
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || is_blank(out.back())))
+        out.pop_back();
+    std::size_t first = out.find_first_not_of(" \t");
+    out.erase(0, first == string::npos ? out.size() : first);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (class_of(out[i]) & quote)
+            i = past_quote(out, i) - 1;
+        else if (out[i] == '\t')
+            out[i] = ' ';
+    }
+    change(open + 1, close - open - 1, std::move(out));
 }
 
 // One operand name of a statement whose opcode is `op` (its row; null for
@@ -459,10 +514,17 @@ bool take_statement(string_view line, const line_fields &f, std::size_t k)
         rename_symbols(line, f, st);
         return true;
     }
-    if (!row && st.op.len && statement_arguments(line, st)) {
-        shape[k] = written::verbatim;
-        rename_symbols(line, f, st);
-        return true;
+    // a call with a statement as an argument: the argument translated, the
+    // rest left as written
+    if (!row && st.op.len) {
+        auto spans = statement_spans(line, st);
+        if (!spans.empty()) {
+            shape[k] = written::verbatim;
+            for (auto [open, close] : spans)
+                translate_argument(line, open, close);
+            rename_symbols(line, f, st, spans);
+            return true;
+        }
     }
     // an 8080 mnemonic in the first column: a statement, after a tab
     if (st.op.at == 0 && st.op.len && row && row->is(i8080))
@@ -768,6 +830,14 @@ std::size_t last_line_end(const char *p, std::size_t n)
 }
 
 } // namespace
+
+std::size_t fragment_input(fragment &f, char *buf, std::size_t max)
+{
+    std::size_t n = std::min(max, f.text.size() - f.at);
+    std::memcpy(buf, f.text.data() + f.at, n);
+    f.at += n;
+    return n;
+}
 
 const string *alias_of(string_view name)
 {

@@ -21,7 +21,9 @@
 //     comments, a $ in a Z80.LIB relative jump's target becomes ($+1), and
 //     a statement in a form no 8080 assembler takes is marked for the
 //     scanner to leave as it is;
-//   - in a macro body its parameters and pasted words stay as written;
+//   - in a macro body its parameters and pasted words stay as written, and
+//     a call's argument in <...> that reads as a statement is translated
+//     on its own by the scanner (input.translate);
 //   - under -r the symbols that a Z80 assembler reserves get their new
 //     names and the $ in names goes, and under -w every line is handed to
 //     the warnings.
@@ -33,6 +35,14 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+
+// One statement to translate on its own (a macro argument's), and how much
+// of it the scanner has read: its input instead of the stage's.
+struct fragment {
+    std::string_view text;
+    std::size_t at = 0;
+};
+std::size_t fragment_input(fragment &f, char *buf, std::size_t max);
 
 // Fills buf with up to max bytes of statements; 0 at the end of the input.
 std::size_t statements_input(FILE *in, char *buf, std::size_t max);

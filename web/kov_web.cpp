@@ -15,8 +15,6 @@
 
 int kov_scan(FILE *in, const char *name);
 int kov_scan_any_case(FILE *in, const char *name);
-int yylex_destroy();
-int kov_any_case_lex_destroy();
 int lower_scan(FILE *in, const char *name);
 int lower_lex_destroy();
 
@@ -72,11 +70,7 @@ extern "C" int kov_web_translate(const char *bytes, std::size_t size, int flags,
         watch.output = warnings_output;
         status = scan_whole(in, name, options.any_case ? kov_scan_any_case : kov_scan);
         warnings_end();
-        watch.output = nullptr;
-        if (options.any_case)
-            kov_any_case_lex_destroy();
-        else
-            yylex_destroy();
+        watch.output = nullptr;  // kov's scanners are made and destroyed for each input
     }
     output_to(nullptr);
     std::fclose(in);

@@ -31,6 +31,7 @@ rh	equ	b		; an alias: told what it stands for
 	PUSH	rh		;= C5
 	LDIR			; a Z80.LIB call: nothing ;= ED B0
 	JMP	BIT		; DO <JMP BIT> written out ;= C3 00 00
+	MVI	A,L		; DO <MVI A,L> written out ;= 3E 05
 	PUSH	B		; SAVE B written out ;= C5
 RX	SET	B		; an alias that only EQU makes
 	END

@@ -37,7 +37,8 @@ rh	equ	b		; an alias: told what it stands for
 DO	MACRO	S
 	S
 	ENDM
-	DO	<JMP BIT>	; a statement as an argument ;= C3 00 00
+	DO	<JMP BIT>	; a statement as an argument: translated ;= C3 00 00
+	DO	<MVI A,L>	; one with a value in it: left ;= 3E 05
 SAVE	MACRO	R
 	PUSH	R		; a register from a parameter
 	ENDM
