@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <utility>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 
 #include "filter.h"
 #include "input.h"
+#include "dialect.h"
 #include "layout.h"
 #include "symbols.h"
 #include "warnings.h"
@@ -22,82 +22,10 @@ namespace {
 
 using std::string_view;
 
-// ---- register aliases: NAME EQU r ----
-
-// Whether a statement defines a register alias: a name as its label (a
-// colon or not), EQU, and a register or an alias as its whole operand
-// field.  Gives the name and the register it stands for.
-bool alias_definition(string_view line, const line_fields &f, const statement &st, string &reg)
-{
-    string_view name = st.label.of(line);
-    if (name.empty() || !(class_of(name[0]) & name_begin) || !same_word(st.op.of(line), "EQU") ||
-        st.last != st.first + 1)
-        return false;
-    if (!std::all_of(name.begin(), name.end(), is_name_char))
-        return false;
-    const operand_name &r = f.names[st.first];
-    std::size_t from = skip_blanks(line, st.op.at + st.op.len);
-    std::size_t to = st.code_end;
-    while (to > from && is_blank(line[to - 1]))
-        --to;
-    if (from != r.at || to != r.at + r.len)
-        return false;
-    if (word_is(r.of(line), reg8080)) {
-        reg = upper(r.of(line));
-        return true;
-    }
-    const string *known = alias_of(r.of(line));
-    if (!known)
-        return false;
-    reg = *known;
-    return true;
-}
-
-// An alias: its uses from here on are the register (the first pass has
-// taken them all, so that a use before the definition is one too).
-void take_alias(string_view name, const string &reg)
-{
-    input.aliases[upper(name)] = reg;
-    for (unsigned char c : {'\n', ';', '\'', '"'})
-        input.alias_stop[c] = true;
-    input.alias_stop[static_cast<unsigned char>(upper(name[0]))] = true;
-    input.alias_stop[static_cast<unsigned char>(upper(name[0]) - 'A' + 'a')] = true;
-}
-
-// A change to a line: len characters at `at` become text.
-struct edit {
-    std::size_t at, len;
-    string_view text;
-};
-std::vector<edit> edits;
-std::deque<string> made;  // the new texts of this line's edits
-// the symbols of this line that a Z80 assembler reserves, and what -r
-// writes for each
-std::vector<std::pair<field, string>> symbols;
-string reg;  // the register of an alias being defined
-// What each statement of the line becomes besides its edits: itself, a
-// comment (an alias, a listing line), or a statement the scanner is to
-// leave as it is (after the reader's escape byte and the mark 0xC2).
-enum class written { as_is, comment, verbatim };
-std::vector<written> shape;
 // Under -w, the looks at kov's output that this line asks for are the last
 // of input.looks, from this one on; until the line's statements are given
 // their lines, each holds its statement's number as its line.
 std::size_t line_looks;
-
-// kov's own words in a statement whose opcode is `op`, in the case asked for.
-string own_case(string text, string_view op)
-{
-    if (own_lower(op))
-        for (char &c : text)
-            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return text;
-}
-
-void change(std::size_t at, std::size_t len, string text)
-{
-    edits.push_back({at, len, made.emplace_back(std::move(text))});
-}
 
 // The statement k of the line, given the scanner as its line `at`.
 void given(std::size_t k, std::size_t at)
@@ -112,7 +40,7 @@ void given(std::size_t k, std::size_t at)
 // The characters from..to of a line, with the edits in them made.
 void append_edited(string_view line, std::size_t from, std::size_t to, string &out)
 {
-    for (const edit &e : edits) {
+    for (const edit &e : changes.edits) {
         if (e.at < from || e.at > to || (e.at == to && e.len))
             continue;
         out.append(line.substr(from, e.at - from));
@@ -136,8 +64,9 @@ void write_statements(string_view line, string_view eol)
         }
     // the ! after the last statement separates nothing: dropped, the rest kept
     for (std::size_t k = last == sts.size() ? 0 : last; k + 1 < sts.size(); ++k)
-        edits.push_back({sts[k].end, 1, ""});
-    std::stable_sort(edits.begin(), edits.end(), [](const edit &a, const edit &b) { return a.at < b.at; });
+        changes.edits.push_back({sts[k].end, 1, ""});
+    std::stable_sort(changes.edits.begin(), changes.edits.end(),
+                     [](const edit &a, const edit &b) { return a.at < b.at; });
     if (last == sts.size()) {
         append_edited(line, 0, line.size(), out);
         out.append(eol);
@@ -152,416 +81,17 @@ void write_statements(string_view line, string_view eol)
         std::size_t to = k == last ? line.size() : st.end;
         while (k != last && to > from && is_blank(line[to - 1]))
             --to;
-        if (shape[k] == written::comment)
+        const written shape = changes.shape[k];
+        if (shape == written::comment)
             out += ';';
-        if (shape[k] == written::verbatim)
+        if (shape == written::verbatim)
             out += "\xFF\xC2";
-        if (shape[k] != written::comment && k != 0 && !st.label.len)
+        if (shape != written::comment && k != 0 && !st.label.len)
             out += '\t';
         append_edited(line, from, to, out);
         out.append(eol);
         given(k, ++input.scanner_lines);
     }
-}
-
-// ---- the statements of a line, one by one ----
-
-// A listing directive (TITLE, PAGE, EJECT, SPACE), or an option line of
-// the macro assembler ($-PRINT, $+MACRO): what a Z80 assembler may stop at,
-// written as a comment.
-bool listing_statement(string_view line, const statement &st, const word_info *op)
-{
-    if (op && op->is(listing) && !st.label.len)
-        return true;
-    std::size_t i = skip_blanks(line, st.begin);
-    return i + 2 < line.size() && line[i] == '$' && (line[i + 1] == '-' || line[i + 1] == '+' || line[i + 1] == '*') &&
-           (class_of(line[i + 2]) & name_begin);
-}
-
-// The operand field of a statement, its blanks apart.
-std::pair<std::size_t, std::size_t> operand_field(string_view line, const statement &st)
-{
-    std::size_t from = skip_blanks(line, st.op.at + st.op.len), to = st.code_end;
-    while (to > from && is_blank(line[to - 1]))
-        --to;
-    return {from, std::max(from, to)};
-}
-
-// IF as the CP/M assemblers read it, its value's bit 0 alone: IF (expr) AND 1,
-// unless its value is known to have every bit as its bit 0 (0, 1, 0FFFFH:
-// a number, or a symbol with such a known value).
-void condition(string_view line, const statement &st)
-{
-    auto [from, to] = operand_field(line, st);
-    string_view expr = line.substr(from, to - from);
-    if (expr.empty())
-        return;
-    unsigned v;
-    bool one_term = std::all_of(expr.begin(), expr.end(), is_name_char) || expr == "-1";
-    if (one_term && evaluate(expr, v) && (v == 0 || v == 1 || v == 0xFFFF))
-        return;
-    change(from, 0, "(");
-    change(to, 0, own_case(") AND 1", st.op.of(line)));
-}
-
-// The target of a relative jump of Z80.LIB: the macro computes the offset
-// in its second byte, where $ stands one byte after the statement, so each
-// $ that is a term of the target is written ($+1).
-bool relative_target(string_view line, const statement &st)
-{
-    auto [from, to] = operand_field(line, st);
-    bool any = false;
-    for (std::size_t i = from; i < to; ++i) {
-        if (class_of(line[i]) & quote) {
-            i = past_quote(line, i) - 1;
-            continue;
-        }
-        if (line[i] == '$' && (i == from || !is_name_char(line[i - 1])) && (i + 1 == to || !is_name_char(line[i + 1]))) {
-            edits.push_back({i, 1, "($+1)"});
-            any = true;
-        }
-    }
-    if (any && options.warnings)
-        warn_here(warning_kind::relative,
-                  "$ in the target of " + upper(st.op.of(line)) +
-                      " is where Z80.LIB computes the offset, one byte after the statement: written ($+1), "
-                      "so that it jumps where the original does, one byte later than it reads");
-    return any;
-}
-
-// Whether a name in a macro body is one of its parameters (or LOCAL names).
-bool is_parameter(string_view name)
-{
-    if (input.parameters.empty())
-        return false;
-    string key = upper(name);
-    for (const auto &names : input.parameters)
-        if (std::find(names.begin(), names.end(), key) != names.end())
-            return true;
-    return false;
-}
-
-// A name joined to another by & (J&CC): what only the expansion makes.
-bool pasted(string_view line, const field &w)
-{
-    return (w.at > 0 && line[w.at - 1] == '&') || (w.at + w.len < line.size() && line[w.at + w.len] == '&');
-}
-
-// The arguments of a call in <...> that read as a statement (<JMP X>):
-// where each opens and closes.
-std::vector<std::pair<std::size_t, std::size_t>> statement_spans(string_view line, const statement &st)
-{
-    std::vector<std::pair<std::size_t, std::size_t>> spans;
-    auto [from, to] = operand_field(line, st);
-    for (std::size_t i = from; i < to; ++i) {
-        if (class_of(line[i]) & quote) {
-            i = past_quote(line, i) - 1;
-            continue;
-        }
-        if (line[i] != '<')
-            continue;
-        std::size_t w = skip_blanks(line, i + 1), e = w, close = line.find('>', i);
-        while (e < to && is_name_char(line[e]))
-            ++e;
-        const word_info *row = word_lookup(line.substr(w, e - w));
-        if (row && row->is(i8080 | foreign | z80lib) && close != string_view::npos && close < to) {
-            spans.emplace_back(i, close);
-            i = close;
-        }
-    }
-    return spans;
-}
-
-// A pasted name whose first piece may make an 8080 mnemonic that needs a
-// new name (J&CC may be JZ): told under -w.
-void warn_pasted(string_view line, const field &w)
-{
-    if (w.at > 0 && line[w.at - 1] == '&')
-        return;
-    std::size_t end = w.at;
-    while (end < line.size() && (is_name_char(line[end]) || line[end] == '&'))
-        ++end;
-    string piece = upper(w.of(line));
-    bool may = false;
-    for_each_word([&](const word_info &row) {
-        may |= row.is(i8080) && row.is(foreign) && row.name.size() > piece.size() && row.name.substr(0, piece.size()) == piece;
-    });
-    if (may)
-        warn_here(warning_kind::expansion, string(line.substr(w.at, end - w.at)) +
-                                            " pastes a name that may be an 8080 mnemonic; kov cannot translate what "
-                                            "only the macro's expansion makes");
-}
-
-// The macro bodies: MACRO, REPT, IRP and IRPC begin one (with the names of
-// its parameters: all the operands of MACRO, the first of IRP and IRPC),
-// LOCAL names more, ENDM ends it.
-void follow_bodies(string_view line, const line_fields &f, const statement &st, string_view op)
-{
-    auto names_of = [&](std::size_t count) {
-        std::vector<string> names;
-        for (const operand_name *w = f.begin(st); w != f.end(st) && names.size() < count; ++w)
-            names.push_back(upper(w->of(line)));
-        return names;
-    };
-    if (same_word(op, "MACRO") || same_word(op, "REPT") || same_word(op, "IRP") || same_word(op, "IRPC")) {
-        input.parameters.push_back(names_of(same_word(op, "MACRO") ? ~std::size_t(0) : same_word(op, "REPT") ? 0 : 1));
-        ++input.bodies;
-    } else if (same_word(op, "LOCAL") && input.bodies) {
-        for (string &n : names_of(~std::size_t(0)))
-            input.parameters.back().push_back(std::move(n));
-    } else if (same_word(op, "ENDM") && input.bodies) {
-        input.parameters.pop_back();
-        --input.bodies;
-    }
-}
-
-// What -r writes for a name of the line, and a reserved symbol noted for
-// the warnings.
-void rename_name(string_view line, const field &w, bool symbol)
-{
-    string_view name = w.of(line);
-    if (symbol) {
-        const word_info *row = word_lookup(name);
-        bool reserved_name = row && row->z80_reserved();
-        if (!reserved_name) {
-            row = word_lookup(symbol_key(name));
-            reserved_name = row && row->z80_reserved();
-        }
-        if (reserved_name && (options.warnings || options.rename))
-            symbols.emplace_back(w, renamed(name));
-        string past = reserved_name && options.warnings ? renamed_past_clash(name) : string();
-        if (!past.empty() && first_told(name))
-            warn_here(warning_kind::clash, symbol_key(name) + "_ is a symbol of the program too: " + string(name) +
-                                               " is renamed " + past);
-        if (options.warnings && !options.rename && !input.told_dollar_names && name.find('$') != string_view::npos) {
-            input.told_dollar_names = true;
-            warn_here(warning_kind::dollar_names,
-                      "names with $ inside, such as " + string(name) +
-                          ": the CP/M assemblers ignore the $, Z80 assemblers read such names otherwise; -r drops it");
-        }
-    }
-    if (!options.rename)
-        return;
-    string r = renamed(name);
-    if (!r.empty())
-        change(w.at, w.len, std::move(r));
-}
-
-// A statement left as written: under -r its symbols still get their new
-// names (and under -w are told), so that the program's names stay one;
-// not those in the spans given, which are written anew.
-void rename_symbols(string_view line, const line_fields &f, const statement &st,
-                    const std::vector<std::pair<std::size_t, std::size_t>> &spans = {})
-{
-    if (!options.warnings && !options.rename)
-        return;
-    if (st.label.len)
-        rename_name(line, st.label, is_symbol(st.label.of(line)));
-    for (const operand_name *w = f.begin(st); w != f.end(st); ++w) {
-        bool inside = std::any_of(spans.begin(), spans.end(), [&](const auto &s) {
-            return w->at > s.first && w->at < s.second;
-        });
-        if (!inside && is_symbol(w->of(line)))
-            rename_name(line, *w, true);
-    }
-}
-
-// A macro argument <...> (from open to close) that reads as a statement,
-// translated on its own by the scanner, its symbols renamed under -r.  An
-// argument with a register, an instruction name or an alias where a value
-// stands, or in a form no 8080 assembler takes, is left as written and told:
-// kov reads no value in a macro argument.
-void translate_argument(string_view line, std::size_t open, std::size_t close)
-{
-    string text = "\t" + string(line.substr(open + 1, close - open - 1));
-    line_fields g;
-    split_line(text, g);
-    const statement &st = g.statements.front();
-    const word_info *op = word_lookup(st.op.of(text));
-    bool safe = op && g.statements.size() == 1 && !(op->is(i8080) && st.operands > op->operands());
-    std::vector<std::pair<const operand_name *, string>> renames;
-    for (const operand_name *w = g.begin(st); safe && w != g.end(st); ++w) {
-        string_view name = w->of(text);
-        if (options.rename && !renamed(name).empty())
-            renames.emplace_back(w, renamed(name));
-        if (is_symbol(name)) {
-            const word_info *row = word_lookup(name);
-            if (row && row->z80_reserved() && (options.warnings || options.rename))
-                symbols.emplace_back(field{open + w->at, w->len}, renamed(name));
-            continue;
-        }
-        const word_info *row = word_lookup(name);
-        safe = !alias_of(name) && !(row && row->is(reg8080 | i8080) && op->has_values() &&
-                                    !op->names_register(w->operand));
-    }
-    if (!safe) {
-        if (options.warnings)
-            warn_here(warning_kind::expansion, string(line.substr(open, close + 1 - open)) +
-                                                   " is a statement in a macro argument that kov cannot translate "
-                                                   "(a value in it): left as written, translate it by hand");
-        return;
-    }
-    for (auto r = renames.rbegin(); r != renames.rend(); ++r)
-        text.replace(r->first->at, r->first->len, r->second);
-    string out = input.translate(text + "\n");
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || is_blank(out.back())))
-        out.pop_back();
-    std::size_t first = out.find_first_not_of(" \t");
-    out.erase(0, first == string::npos ? out.size() : first);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        if (class_of(out[i]) & quote)
-            i = past_quote(out, i) - 1;
-        else if (out[i] == '\t')
-            out[i] = ' ';
-    }
-    change(open + 1, close - open - 1, std::move(out));
-}
-
-// One operand name of a statement whose opcode is `op` (its row; null for
-// none).  Whether the statement needs kov's look at its output for an
-// instruction name left as a value.
-bool take_name(string_view line, const operand_name &w, const word_info *op, string_view op_word, bool call)
-{
-    static const char numbers[] = "01234567";
-    string_view name = w.of(line);
-    const word_info *row = word_lookup(name);
-    // most names are none of kov's words, no alias, and need no look
-    if (!row && !options.warnings && !options.rename && (input.aliases.empty() || !alias_of(name)))
-        return false;
-    if (input.bodies && (is_parameter(name) || pasted(line, w))) {
-        if (options.warnings && pasted(line, w))
-            warn_pasted(line, w);
-        else if (options.warnings && op && op->is(i8080 | foreign) && op->names_register(w.operand))
-            warn_here(warning_kind::expansion, upper(op->name) + " names a register with the macro's parameter " +
-                                                   string(name) + ": kov cannot translate what only the expansion makes");
-        return false;
-    }
-    bool register_place = op && op->names_register(w.operand);
-    if (register_place && row && row->is(reg8080 | pair_name))
-        return false;
-    if (is_symbol(name)) {
-        rename_name(line, w, true);
-        return false;
-    }
-    if (const string *r = alias_of(name)) {
-        const word_info *ri = word_lookup(*r);
-        change(w.at, w.len, register_place ? own_case(*r, op_word) : string(numbers + ri->value, 1));
-        return false;
-    }
-    rename_name(line, w, false);
-    if (!row || register_place)
-        return false;
-    if (!call && op && op->has_values()) {
-        if (row->is(reg8080)) {
-            string number(numbers + row->value, 1);
-            if (options.warnings)
-                warn_here(warning_kind::register_value,
-                          "register name used as a value: " + string(name) + " is " + number + " here");
-            change(w.at, w.len, std::move(number));
-            return false;
-        }
-        if (row->is(i8080)) {
-            change(w.at, w.len, own_case(hex_number(row->value), op_word));
-            return false;
-        }
-    }
-    if (options.warnings && row->z80_reserved() && !row->is(i8080) && (call || (op && op->has_values())))
-        warn_here(warning_kind::undefined_reserved,
-                  string(name) + " is a Z80 reserved word that this program does not define: -r leaves it");
-    return !call && row->is(i8080);
-}
-
-// One statement of the line; whether it changes.
-bool take_statement(string_view line, const line_fields &f, std::size_t k)
-{
-    const statement &st = f.statements[k];
-    if (!st.code)
-        return false;
-    string_view op = st.op.of(line);
-    const word_info *row = op.empty() ? nullptr : word_lookup(op);
-    std::size_t edits_before = edits.size();
-    if (alias_definition(line, f, st, reg)) {
-        take_alias(st.label.of(line), reg);
-        if (options.warnings)
-            note_alias(st.label.of(line), reg);
-        shape[k] = written::comment;
-        return true;
-    }
-    if (listing_statement(line, st, row)) {
-        shape[k] = written::comment;
-        return true;
-    }
-    if (st.comment_bang && options.warnings)
-        warn_here(warning_kind::comment_bang, "a ! ends the comment, as the CP/M assemblers read it: what follows is "
-                                              "translated as a statement");
-    // a call of the program's own macro (its name not a mnemonic or a directive)
-    const bool call = input.any_macro && !(row && row->begins_statement()) && is_macro(op);
-    const bool outside_bodies = !input.bodies;
-    if (row && row->is(directive))
-        follow_bodies(line, f, st, op);
-    // the operands of an 8080 mnemonic in a form no 8080 assembler takes
-    // (IN (2),A): left as written
-    bool with_parameter = input.bodies && std::any_of(f.begin(st), f.end(st), [&](const operand_name &w) {
-        return is_parameter(w.of(line));
-    });
-    if (row && row->is(i8080) && st.operands > row->operands() && !with_parameter) {
-        shape[k] = written::verbatim;
-        if (options.warnings)
-            warn_here(warning_kind::operand_form,
-                      string(line.substr(st.op.at, operand_field(line, st).second - st.op.at)) +
-                          " is no 8080 statement (" + upper(op) + " takes " + std::to_string(row->operands()) +
-                          " operand" + (row->operands() == 1 ? "" : "s") + "): left as written");
-        rename_symbols(line, f, st);
-        return true;
-    }
-    // a call with a statement as an argument: the argument translated, the
-    // rest left as written
-    if (!row && st.op.len) {
-        auto spans = statement_spans(line, st);
-        if (!spans.empty()) {
-            shape[k] = written::verbatim;
-            for (auto [open, close] : spans)
-                translate_argument(line, open, close);
-            rename_symbols(line, f, st, spans);
-            return true;
-        }
-    }
-    // an 8080 mnemonic in the first column: a statement, after a tab
-    if (st.op.at == 0 && st.op.len && row && row->is(i8080))
-        edits.push_back({0, 0, "\t"});
-    // a statement right after a label's colon: a tab before it (a
-    // MACLIB line is written whole as a comment, and keeps its bytes)
-    if (st.colon && st.op.len && st.op.at > 0 && line[st.op.at - 1] == ':' &&
-        (class_of(line[st.op.at]) & name_begin) && !same_word(op, "MACLIB"))
-        edits.push_back({st.op.at, 0, "\t"});
-    if (row && same_word(op, "IF"))
-        condition(line, st);
-    if (row && row->is(relative))
-        relative_target(line, st);
-    if ((options.warnings || options.rename) && st.label.len && !is_parameter(st.label.of(line)))
-        rename_name(line, st.label, is_symbol(st.label.of(line)));
-    if (call || (!row && op.find('$') != string_view::npos))
-        rename_name(line, st.op, call);
-    if (options.warnings && input.bodies && st.op.len && pasted(line, st.op))
-        warn_pasted(line, st.op);
-    if (options.warnings && st.label.len && same_word(op, "SET") && st.operands == 1 && st.last == st.first + 1) {
-        string_view r = f.begin(st)->of(line);
-        if (!(input.bodies && is_parameter(r)) && (word_is(r, reg8080) || alias_of(r)))
-            warn_here(warning_kind::alias, string(st.label.of(line)) + " SET " + string(r) +
-                                               " names a register, which kov takes as an alias only from EQU: " +
-                                               string(st.label.of(line)) + " is a number here");
-    }
-    bool values = false;
-    for (const operand_name *w = f.begin(st); w != f.end(st); ++w)
-        values |= take_name(line, *w, row, op, call);
-    if (st.label.len && outside_bodies && (same_word(op, "EQU") || same_word(op, "SET"))) {
-        auto [from, to] = operand_field(line, st);
-        set_value(st.label.of(line), line.substr(from, to - from));
-    }
-    bool foreign_op = options.warnings && row && row->is(foreign);
-    if (foreign_op || (options.warnings && values))
-        look_at_output(k, input.source_lines, foreign_op ? op : string_view(), values);
-    return edits.size() != edits_before;
 }
 
 // One source line (its line end apart): whether the stage writes it anew,
@@ -571,18 +101,15 @@ bool take_line(string_view line, string_view eol)
     ++input.source_lines;
     line_fields &f = input.fields;
     split_line(line, f);
-    edits.clear();
-    made.clear();
-    symbols.clear();
-    shape.assign(f.statements.size(), written::as_is);
+    changes.begin(f.statements.size());
     bool changed = f.statements.size() > 1;
     if (input.looks_at > 1024)
         forget_looks_met();
     line_looks = input.looks.size();
     for (std::size_t k = 0; k < f.statements.size(); ++k)
         changed |= take_statement(line, f, k);
-    if (options.warnings && !symbols.empty())
-        warn_reserved(line, symbols);
+    if (options.warnings && !changes.symbols.empty())
+        warn_reserved(line, changes.symbols);
     if (!changed) {
         ++input.scanner_lines;
         if (line_looks < input.looks.size())
@@ -638,6 +165,7 @@ void learn_line(string_view line, bool bang = true)
             continue;
         string_view op = st.op.of(line);
         if (st.label.len) {
+            string reg;
             if (alias_definition(line, f, st, reg))
                 take_alias(st.label.of(line), reg);
             else
