@@ -85,13 +85,7 @@ string reg;  // the register of an alias being defined
 void change(std::size_t at, std::size_t len, string text) { changes.change(at, len, std::move(text)); }
 
 // kov's own words in a statement whose opcode is `op`, in the case asked for.
-string own_case(string text, string_view op)
-{
-    if (own_lower(op))
-        for (char &c : text)
-            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return text;
-}
+string own_case(string text, string_view op) { return own_lower(op) ? lower(text) : text; }
 
 // ---- the statements of a line, one by one ----
 
@@ -311,8 +305,9 @@ void translate_argument(string_view line, std::size_t open, std::size_t close)
     std::vector<std::pair<const operand_name *, string>> renames;
     for (const operand_name *w = g.begin(st); safe && w != g.end(st); ++w) {
         string_view name = w->of(text);
-        if (options.rename && !renamed(name).empty())
-            renames.emplace_back(w, renamed(name));
+        string to = options.rename ? renamed(name) : string();
+        if (!to.empty())
+            renames.emplace_back(w, to);
         if (is_symbol(name)) {
             const word_info *row = word_lookup(name);
             if (row && row->z80_reserved() && (options.warnings || options.rename))

@@ -34,8 +34,9 @@ std::size_t comment_at(string_view text, std::size_t i)
     return i;
 }
 
-// Lines out, each laid out when kov wrote words of its own in it.
-void put_lines(const char *text, std::size_t n, bool own)
+} // namespace
+
+void put_laid_out(const char *text, std::size_t n, bool own)
 {
     string &laid = input.laid;
     const char *end = text + n;
@@ -60,8 +61,6 @@ void put_lines(const char *text, std::size_t n, bool own)
     }
 }
 
-} // namespace
-
 bool own_lower(string_view word)
 {
     if (options.letters != letter_case::source)
@@ -79,23 +78,18 @@ bool own_lower(string_view word)
     return letters;
 }
 
-void put_laid_out(const char *text, std::size_t n, bool own) { put_lines(text, n, own); }
-
 void put_own(string_view text, bool lower)
 {
     string lowered;
     if (lower) {
-        lowered.assign(text);
-        for (char &c : lowered)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
+        lowered = ::lower(text);
         text = lowered;
     }
     if (input.capture)
         return void(input.capture->append(text));
     if (!laying_out())
         return out_write(text.data(), text.size());
-    put_lines(text.data(), text.size(), true);
+    put_laid_out(text.data(), text.size(), true);
 }
 
 void layout_end()

@@ -13,9 +13,11 @@
 
 // Whether lines are laid out (--layout other than keep, a comment column).
 inline bool laying_out() { return options.layout != line_layout::keep || options.comment_column; }
+// Text on its way to a line that is laid out when kov wrote words of its
+// own (own) in it.
+void put_laid_out(const char *text, std::size_t n, bool own);
 // The source's text, as written: straight to the writer unless lines are
 // laid out.
-void put_laid_out(const char *text, std::size_t n, bool own);
 inline void put_source(const char *text, std::size_t n)
 {
     if (input.capture)

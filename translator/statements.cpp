@@ -22,6 +22,14 @@ namespace {
 
 using std::string_view;
 
+// Up to max of the n bytes at from, into buf; how many.
+std::size_t give(const char *from, std::size_t n, char *buf, std::size_t max)
+{
+    n = std::min(n, max);
+    std::memcpy(buf, from, n);
+    return n;
+}
+
 // Under -w, the looks at kov's output that this line asks for are the last
 // of input.looks, from this one on; until the line's statements are given
 // their lines, each holds its statement's number as its line.
@@ -220,8 +228,7 @@ std::size_t read_source(FILE *in, char *buf, std::size_t max)
 {
     if (!input.held)
         return read_input(in, buf, max);
-    std::size_t n = std::min(max, input.kept.size() - input.kept_at);
-    std::memcpy(buf, input.kept.data() + input.kept_at, n);
+    std::size_t n = give(input.kept.data() + input.kept_at, input.kept.size() - input.kept_at, buf, max);
     input.kept_at += n;
     return n;
 }
@@ -342,13 +349,6 @@ std::size_t take_lines(const char *p, std::size_t n, std::size_t &passed)
     return n;
 }
 
-std::size_t give(const char *from, std::size_t n, char *buf, std::size_t max)
-{
-    n = std::min(n, max);
-    std::memcpy(buf, from, n);
-    return n;
-}
-
 // The end of the last whole line in p[0..n), 0 when there is none.
 std::size_t last_line_end(const char *p, std::size_t n)
 {
@@ -361,8 +361,7 @@ std::size_t last_line_end(const char *p, std::size_t n)
 
 std::size_t fragment_input(fragment &f, char *buf, std::size_t max)
 {
-    std::size_t n = std::min(max, f.text.size() - f.at);
-    std::memcpy(buf, f.text.data() + f.at, n);
+    std::size_t n = give(f.text.data() + f.at, f.text.size() - f.at, buf, max);
     f.at += n;
     return n;
 }

@@ -20,7 +20,7 @@ string symbol_key(string_view name)
 
 namespace {
 
-const kov_input::symbol *find(string_view name)
+kov_input::symbol *find(string_view name)
 {
     if (input.symbols.empty())
         return nullptr;
@@ -81,10 +81,10 @@ string renamed_past_clash(string_view name)
 
 bool first_told(string_view name)
 {
-    auto s = input.symbols.find(symbol_key(name));
-    if (s == input.symbols.end() || s->second.told)
+    kov_input::symbol *s = find(name);
+    if (!s || s->told)
         return false;
-    return s->second.told = true;
+    return s->told = true;
 }
 
 bool known_value(string_view name, unsigned &v)
@@ -98,13 +98,13 @@ bool known_value(string_view name, unsigned &v)
 
 void set_value(string_view name, string_view expr)
 {
-    auto s = input.symbols.find(symbol_key(name));
-    if (s == input.symbols.end())
+    kov_input::symbol *s = find(name);
+    if (!s)
         return;
     unsigned v;
-    s->second.known = s->second.definitions == 1 && evaluate(expr, v);
-    if (s->second.known)
-        s->second.value = v;
+    s->known = s->definitions == 1 && evaluate(expr, v);
+    if (s->known)
+        s->value = v;
 }
 
 namespace {

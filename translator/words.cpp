@@ -101,32 +101,18 @@ std::string upper(std::string_view s)
     return r;
 }
 
+std::string lower(std::string_view s)
+{
+    std::string r(s);
+    for (char &c : r)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return r;
+}
+
 std::string hex_number(unsigned v)
 {
     char hex[12];
     std::snprintf(hex, sizeof hex, "%X", v);
     return (hex[0] > '9' ? "0" : "") + std::string(hex) + "H";
-}
-
-std::string instruction_value(std::string_view word)
-{
-    const word_info *w = word_lookup(word);
-    return w && w->is(i8080) ? hex_number(w->value) : std::string();
-}
-
-std::string_view with_values(std::string_view text, std::string &holder)
-{
-    std::size_t from = 0;
-    bool changed = false;
-    for_each_instruction_name(text, 0, [&](std::size_t w, std::size_t len, const word_info &row) {
-        if (!changed)
-            holder.clear();
-        changed = true;
-        holder.append(text.substr(from, w - from));
-        holder += hex_number(row.value);
-        from = w + len;
-    });
-    if (!changed)
-        return text;
-    return holder.append(text.substr(from));
 }

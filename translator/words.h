@@ -26,8 +26,9 @@
 // The last column has a bit for each operand, counted from 0, in which the
 // statement of that name names a register (MOV both, BIT its second).
 //
-// The warnings, the renaming, the aliases, the instruction values and the
-// scanner's value rules all read this table; the tests keep their own lists.
+// The statements stage (values, symbols, aliases, the renaming), the
+// warnings and the layout all read this table; the tests keep their own
+// lists.
 #pragma once
 
 #include <array>
@@ -347,6 +348,7 @@ enum word_kind : unsigned {
 
 inline char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
 std::string upper(std::string_view s);
+std::string lower(std::string_view s);
 
 // Whether a word is upper_case (written in upper case) in any case.
 inline bool same_word(std::string_view w, std::string_view upper_case)
@@ -468,10 +470,3 @@ template <class F> void for_each_instruction_name(std::string_view text, std::si
     }
 }
 
-// The value of an 8080 instruction name as a Z80 assembler reads a number
-// ("0C3H" for JMP); empty for a word that names no 8080 instruction.
-std::string instruction_value(std::string_view word);
-// The text with every 8080 instruction name in it, as a whole word outside
-// quotes and before a comment (no ! reaches the scanner), written as its value: the text itself when
-// it names none, else the new text, kept in holder.
-std::string_view with_values(std::string_view text, std::string &holder);

@@ -166,7 +166,7 @@ function compareSource(opt, file, tally, counts, extra = []) {
 }
 
 // A fixture whose every line that gives bytes says which.
-function compareFixture(opt, file, tally, name, options, which = ['asm80', 'pasmo']) {
+function compareFixture(opt, file, tally, name, options, assemblersUsed = ['asm80', 'pasmo']) {
     const dir = path.join(opt.work, name);
     fs.mkdirSync(dir, { recursive: true });
     fs.copyFileSync(file, path.join(dir, 'lib.asm'));
@@ -186,8 +186,7 @@ function compareFixture(opt, file, tally, name, options, which = ['asm80', 'pasm
             expected.set(pc++, parseInt(b, 16));
         }
     });
-    for (const assembler of which) {
-        const which = assembler;
+    for (const which of assemblersUsed) {
         const skipped = [];
         const text = z80.map((line, i) => {
             const list = bytes[i] || [];
