@@ -605,6 +605,9 @@ bool take_name(string_view line, const operand_name &w, const word_info *op, str
 bool take_statement(string_view line, const line_fields &f, std::size_t k)
 {
     const statement &st = f.statements[k];
+    if (st.comment_bang && options.warnings)
+        warn_here(warning_kind::comment_bang, "a ! ends the comment, as the CP/M assemblers read it: what follows is "
+                                              "translated as a statement");
     if (!st.code)
         return false;
     string_view op = st.op.of(line);
@@ -621,9 +624,6 @@ bool take_statement(string_view line, const line_fields &f, std::size_t k)
         shape[k] = written::comment;
         return true;
     }
-    if (st.comment_bang && options.warnings)
-        warn_here(warning_kind::comment_bang, "a ! ends the comment, as the CP/M assemblers read it: what follows is "
-                                              "translated as a statement");
     // a call of the program's own macro (its name not a mnemonic or a directive)
     const bool call = input.any_macro && !(row && row->begins_statement()) && is_macro(op);
     const bool outside_bodies = !input.bodies;

@@ -41,18 +41,30 @@ bool first_column_statement(std::string_view line, std::size_t e)
 }
 
 // A ! in the comment from i on that ends it: where what follows it, after
-// blanks, reads as a statement (a mnemonic, a Z80.LIB name, a directive),
-// as the CP/M assemblers end a comment at a !.  npos for none.
+// blanks, reads as a statement (a mnemonic, a Z80.LIB name, a directive, a
+// label and its colon, a name that EQU, SET or MACRO defines), as the CP/M
+// assemblers end a comment at a !.  npos for none.
 std::size_t comment_bang(std::string_view line, std::size_t i)
 {
+    const std::size_t n = line.size();
     for (std::size_t b = line.find('!', i); b != std::string_view::npos; b = line.find('!', b + 1)) {
         std::size_t w = skip_blanks(line, b + 1), e = w;
-        while (e < line.size() && is_name_char(line[e]))
+        while (e < n && is_name_char(line[e]))
             ++e;
-        if (e == w || (e < line.size() && !(class_of(line[e]) & (blank | stop))))
+        if (e == w)
+            continue;
+        if (e < n && line[e] == ':') {
+            if (class_of(line[w]) & name_begin)
+                return b;
+            continue;
+        }
+        if (e < n && !(class_of(line[e]) & (blank | stop)))
             continue;
         const word_info *row = word_lookup(line.substr(w, e - w));
         if (row && row->begins_statement())
+            return b;
+        std::size_t d = skip_blanks(line, e);
+        if (d > e && d < n && (class_of(line[w]) & name_begin) && defining_word(line, d))
             return b;
     }
     return std::string_view::npos;
@@ -132,9 +144,20 @@ void split_line(std::string_view line, line_fields &f)
     f.statements.clear();
     f.names.clear();
     const std::size_t n = line.size();
-    if (n == 0 || line[0] == ';' || line[0] == '*')
+    if (n == 0)
         return;
     std::size_t i = 0;
+    if (line[0] == ';' || line[0] == '*') {
+        // a comment line: its statements follow a ! that ends the comment
+        std::size_t b = comment_bang(line, 1);
+        if (b == std::string_view::npos)
+            return;
+        statement st;
+        st.end = b;
+        st.comment_bang = true;
+        f.statements.push_back(st);
+        i = b + 1;
+    }
     for (;;) {
         statement st;
         st.first = f.names.size();

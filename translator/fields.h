@@ -8,7 +8,9 @@
 // an 8080 mnemonic or a directive in the first column is the opcode, as
 // the CP/M assemblers take no reserved word for a label.  A word before
 // EQU, SET or MACRO names a symbol and is a label too.  A comment ends at
-// a ! that a statement follows, as in those assemblers.
+// a ! that a statement follows, as in those assemblers, a comment line's
+// too; a label or a defined name begins a statement there as a mnemonic
+// does.
 #pragma once
 
 #include <cstddef>
@@ -54,6 +56,7 @@ std::size_t skip_blanks(std::string_view line, std::size_t i);
 // returns where its operand field begins.
 std::size_t statement_head(std::string_view line, std::size_t i, statement &st);
 
-// Splits a line, its line end removed.  A comment line (; or * in the first
-// column) and an empty line have no statements.
+// Splits a line, its line end removed.  An empty line has no statements,
+// and a comment line (; or * in the first column) none unless a ! ends its
+// comment: then its first statement is that comment alone, with no code.
 void split_line(std::string_view line, line_fields &f);

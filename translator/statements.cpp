@@ -85,8 +85,8 @@ void write_statements(string_view line, string_view eol)
     }
     for (std::size_t k = 0; k <= last; ++k) {
         const statement &st = sts[k];
-        if (!st.code)
-            continue;
+        if (!st.code && skip_blanks(line, st.begin) == st.end)
+            continue;  // blanks alone; a comment alone is kept on its line
         std::size_t from = k == 0 ? 0 : skip_blanks(line, st.begin);
         std::size_t to = k == last ? line.size() : st.end;
         while (k != last && to > from && is_blank(line[to - 1]))
@@ -137,7 +137,7 @@ void learn_line(string_view line, bool bang = true)
 {
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
-    if (line.empty() || line[0] == ';' || line[0] == '*')
+    if (line.empty() || ((line[0] == ';' || line[0] == '*') && (!bang || !std::memchr(line.data(), '!', line.size()))))
         return;
     line_fields &f = input.fields;
     if (!bang && is_blank(line[0])) {
@@ -331,22 +331,23 @@ inline bool take_line_at(const char *p, std::size_t at, std::size_t end)
 std::size_t take_lines(const char *p, std::size_t n, std::size_t &passed)
 {
     const bool quiet = !options.warnings && !options.rename;
-    const char *bang = quiet ? static_cast<const char *>(std::memchr(p, '!', n)) : nullptr;
+    const char *bang = static_cast<const char *>(std::memchr(p, '!', n));
     std::size_t at = 0;
     while (at < n) {
         const char *nl = static_cast<const char *>(std::memchr(p + at, '\n', n - at));
         std::size_t end = nl ? static_cast<std::size_t>(nl - p) + 1 : n;
-        // a comment line or an empty one has no statement: nothing to look
-        // at, under -w either
-        if (nl && (p[at] == ';' || p[at] == '*' || p[at] == '\n' || (p[at] == '\r' && p[at + 1] == '\n'))) {
+        if (bang && bang < p + at)
+            bang = static_cast<const char *>(std::memchr(p + at, '!', n - at));
+        const bool split = bang && nl && bang < nl;
+        // a comment line with no ! or an empty line has no statement:
+        // nothing to look at, under -w either
+        if (nl && ((!split && (p[at] == ';' || p[at] == '*')) || p[at] == '\n' || (p[at] == '\r' && p[at + 1] == '\n'))) {
             ++input.source_lines;
             ++input.scanner_lines;
             at = end;
             continue;
         }
-        if (bang && bang < p + at)
-            bang = static_cast<const char *>(std::memchr(p + at, '!', n - at));
-        if (quiet && nl && !(bang && bang < nl)) {
+        if (quiet && nl && !split) {
             std::size_t text = end - 1;
             if (text > at && p[text - 1] == '\r')
                 --text;
