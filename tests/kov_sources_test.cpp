@@ -540,5 +540,15 @@ int main(int argc, char **argv)
     // under -r the $ inside a number goes, as in a name
     check_table(kov, {{"a $ inside a number", "\tDB\t1$1,111$00000B\n\tMVI\tA,0$FFH\n",
                        "\tDEFB\t11,11100000B\n\tLD\tA,0FFH\n"}}, {"-r"});
+    // a call of the program's macro named like a Z80 word is a call: its
+    // <...> arguments translated, the rest as written, the name renamed
+    // with its definition under -r
+    const char *z80_named =
+        "R\tMACRO\tS\n\tS\n\tENDM\nBIT\tMACRO\tS\n\tS\n\tENDM\n\tR\t<JMP GO>\n\tBIT\t<JMP GO>,JMP\nGO:\tRET\n";
+    check({{"a macro named like a Z80 word", z80_named,
+            "R\tMACRO\tS\n\tS\n\tENDM\nBIT\tMACRO\tS\n\tS\n\tENDM\n\tR\t<JP GO>\n\tBIT\t<JP GO>,JMP\nGO:\tRET\n"}});
+    check_table(kov, {{"a macro named like a Z80 word, renamed", z80_named,
+                       "R_\tMACRO\tS\n\tS\n\tENDM\nBIT_\tMACRO\tS\n\tS\n\tENDM\n\tR_\t<JP GO>\n\tBIT_\t<JP GO>,JMP\nGO:\tRET\n"}},
+                {"-r"});
     return finish();
 }

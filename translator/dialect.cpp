@@ -624,8 +624,9 @@ bool take_statement(string_view line, const line_fields &f, std::size_t k)
         shape[k] = written::comment;
         return true;
     }
-    // a call of the program's own macro (its name not a mnemonic or a directive)
-    const bool call = input.any_macro && !(row && row->begins_statement()) && is_macro(op);
+    // a call of the program's own macro, whatever its name but an 8080
+    // mnemonic or a directive (BIT and R may be the program's macros)
+    const bool call = input.any_macro && !(row && row->is(i8080 | directive)) && is_macro(op);
     const bool outside_bodies = !input.bodies;
     if (row && row->is(directive))
         follow_bodies(line, f, st, op);
@@ -649,14 +650,17 @@ bool take_statement(string_view line, const line_fields &f, std::size_t k)
         return true;
     }
     // a call with a statement as an argument: the argument translated, the
-    // rest left as written
-    if (!row && st.op.len) {
+    // rest left as written; so too every call of a macro named like a Z80
+    // word, which the scanner would read as that word
+    if (call || (!row && st.op.len)) {
         auto spans = statement_spans(line, st);
-        if (!spans.empty()) {
+        if (!spans.empty() || (call && row)) {
             shape[k] = written::verbatim;
             for (auto [open, close] : spans)
                 translate_argument(line, open, close);
             rename_symbols(line, f, st, spans);
+            if (call)
+                rename_name(line, st.op, true);
             return true;
         }
     }

@@ -243,7 +243,8 @@ std::size_t read_source(FILE *in, char *buf, std::size_t max)
 // listing or macro directive, a relative jump), no register, instruction
 // name or alias where a value stands, no M or odd register as a pair, no
 // operator word and no quoted text that may stand as a value (short_quote),
-// and no more operands than its 8080 mnemonic takes.
+// no call of the program's macro named like a Z80 word, and no more
+// operands than its 8080 mnemonic takes.
 bool quiet_line(string_view line)
 {
     if (line[0] == '$')
@@ -265,6 +266,8 @@ bool quiet_line(string_view line)
     const word_info *row = word_lookup(op);
     if (!row && (op[0] == '$' || std::memchr(line.data(), '<', line.size())))
         return false;
+    if (row && !row->is(i8080 | directive) && input.any_macro && is_macro(op))
+        return false;  // a call of the program's macro named like a Z80 word
     if (!row && !aliases)
         return true;
     if (row && st.op.at == 0 && row->is(i8080 | directive))
