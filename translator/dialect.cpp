@@ -294,6 +294,43 @@ bool is_parameter(string_view name)
     return false;
 }
 
+// How a MACRO's parameter is used in its body: a bit each.
+constexpr unsigned char pasted_use = 1, whole_use = 2;
+
+// The argument of a call that holds the character at `at`: its number,
+// counted by the commas before it outside quotes and <...>.
+std::size_t argument_number(string_view line, const statement &st, std::size_t at)
+{
+    std::size_t n = 0;
+    int depth = 0;
+    for (std::size_t i = operand_field(line, st).first; i < at; ++i) {
+        char c = line[i];
+        if (class_of(c) & quote)
+            i = past_quote(line, i) - 1;
+        else if (c == '<')
+            ++depth;
+        else if (c == '>' && depth > 0)
+            --depth;
+        else if (c == ',' && depth == 0)
+            ++n;
+    }
+    return n;
+}
+
+// Whether the name w of a call of the program's macro `op` is an argument
+// that its body only pastes (J&CC): no symbol of the program, neither
+// renamed nor told.
+bool pasted_argument(string_view line, const statement &st, string_view op, const field &w)
+{
+    if (input.pasted_only.empty())
+        return false;
+    auto m = input.pasted_only.find(upper(op));
+    if (m == input.pasted_only.end())
+        return false;
+    std::size_t n = argument_number(line, st, w.at);
+    return n < m->second.size() && m->second[n];
+}
+
 // A name joined to another by & (J&CC): what only the expansion makes.
 bool pasted(string_view line, const field &w)
 {
@@ -359,10 +396,26 @@ void follow_bodies(string_view line, const line_fields &f, const statement &st, 
     if (same_word(op, "MACRO") || same_word(op, "REPT") || same_word(op, "IRP") || same_word(op, "IRPC")) {
         input.parameters.push_back(names_of(same_word(op, "MACRO") ? ~std::size_t(0) : same_word(op, "REPT") ? 0 : 1));
         ++input.bodies;
+        if (same_word(op, "MACRO") && st.label.len && (options.warnings || options.rename)) {
+            const auto &names = input.parameters.back();
+            input.macro_bodies.push_back({input.parameters.size(), upper(st.label.of(line)), names,
+                                          std::vector<unsigned char>(names.size())});
+        }
     } else if (same_word(op, "LOCAL") && input.bodies) {
         for (string &n : names_of(~std::size_t(0)))
             input.parameters.back().push_back(std::move(n));
     } else if (same_word(op, "ENDM") && input.bodies) {
+        auto &macros = input.macro_bodies;
+        if (!macros.empty() && macros.back().depth == input.parameters.size()) {
+            std::vector<bool> only(macros.back().uses.size());
+            for (std::size_t i = 0; i < only.size(); ++i)
+                only[i] = macros.back().uses[i] == pasted_use;
+            if (std::find(only.begin(), only.end(), true) != only.end())
+                input.pasted_only[macros.back().name] = std::move(only);
+            else
+                input.pasted_only.erase(macros.back().name);
+            macros.pop_back();
+        }
         input.parameters.pop_back();
         --input.bodies;
     }
@@ -409,7 +462,7 @@ void rename_symbols(string_view line, const line_fields &f, const statement &st,
         bool inside = std::any_of(spans.begin(), spans.end(), [&](const auto &s) {
             return w->at > s.first && w->at < s.second;
         });
-        if (!inside && is_symbol(w->of(line)))
+        if (!inside && is_symbol(w->of(line)) && !pasted_argument(line, st, st.op.of(line), *w))
             rename_name(line, *w, true);
     }
 }
@@ -691,7 +744,8 @@ bool take_statement(string_view line, const line_fields &f, std::size_t k)
     }
     bool values = false;
     for (const operand_name *w = f.begin(st); w != f.end(st); ++w)
-        values |= take_name(line, *w, row, op, call);
+        if (!call || !pasted_argument(line, st, op, *w))
+            values |= take_name(line, *w, row, op, call);
     if (row && !call && row->has_values() && !same_word(op, "IF"))
         portable_operands(line, st, same_word(op, "DB"));
     if (st.label.len && outside_bodies && (same_word(op, "EQU") || same_word(op, "SET"))) {
@@ -702,4 +756,32 @@ bool take_statement(string_view line, const line_fields &f, std::size_t k)
     if (foreign_op || (options.warnings && values))
         look_at_output(k, input.source_lines, foreign_op ? op : string_view(), values);
     return edits.size() != edits_before;
+}
+
+void note_parameter_uses(string_view line, const line_fields &f)
+{
+    for (const statement &st : f.statements)
+        for (std::size_t i = st.begin; i < st.code_end;) {
+            unsigned char k = class_of(line[i]);
+            if (k & quote) {
+                i = past_quote(line, i);
+                continue;
+            }
+            if (!(k & name_char)) {
+                ++i;
+                continue;
+            }
+            std::size_t w = i;
+            while (i < st.code_end && is_name_char(line[i]))
+                ++i;
+            if (!(k & name_begin))
+                continue;
+            const unsigned char use = pasted(line, {w, i - w}) ? pasted_use : whole_use;
+            const string key = upper(line.substr(w, i - w));
+            for (auto &m : input.macro_bodies) {
+                auto p = std::find(m.names.begin(), m.names.end(), key);
+                if (p != m.names.end())
+                    m.uses[static_cast<std::size_t>(p - m.names.begin())] |= use;
+            }
+        }
 }

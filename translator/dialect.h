@@ -57,3 +57,7 @@ void take_alias(std::string_view name, const std::string &reg);
 
 // Statement k of the line: its changes made; whether there are any.
 bool take_statement(std::string_view line, const line_fields &f, std::size_t k);
+
+// Under -w or -r, a line within a MACRO body: how it uses the macro's
+// parameters (pasted, whole), for the macro's calls.
+void note_parameter_uses(std::string_view line, const line_fields &f);

@@ -65,6 +65,19 @@ struct kov_input {
     // and the names of their parameters (and LOCAL names), upper case.
     unsigned bodies = 0;
     std::vector<std::vector<std::string>> parameters;
+    // Under -w or -r, the MACRO bodies the stage is in (each at its depth
+    // in parameters): how each parameter is used there (a bit each:
+    // pasted, whole); and the macros with a parameter only pasted (J&CC):
+    // upper-case name -> whether each parameter is so.  An argument for
+    // such a parameter names no symbol of the program.
+    struct macro_body {
+        std::size_t depth;
+        std::string name;
+        std::vector<std::string> names;
+        std::vector<unsigned char> uses;
+    };
+    std::vector<macro_body> macro_bodies;
+    std::unordered_map<std::string, std::vector<bool>> pasted_only;
 
     // The statements stage.  What it has read and not yet given the
     // scanner: carried input (its whole lines up to carry_whole, then part
@@ -102,6 +115,15 @@ struct kov_input {
     std::size_t out_lines = 0;
     std::string out_line;
     std::vector<warning> warnings;
+    // The symbols spelled like reserved words: each told once, at its
+    // first use (symbol_key -> its uses so far), and the warnings that tell
+    // them, given their counts when the input ends.
+    std::unordered_map<std::string, unsigned> reserved_uses;
+    struct reserved_note {
+        std::size_t warning;  // in warnings
+        std::vector<std::string> names, keys, renamed;
+    };
+    std::vector<reserved_note> reserved_notes;
 
     // The scanner's translation of one statement on its own (set by the
     // scanner that scans the input), and where the text its rules write is

@@ -116,6 +116,8 @@ bool take_line(string_view line, string_view eol)
     if (input.looks_at > 1024)
         forget_looks_met();
     line_looks = input.looks.size();
+    if (!input.macro_bodies.empty())
+        note_parameter_uses(line, f);
     for (std::size_t k = 0; k < f.statements.size(); ++k)
         changed |= take_statement(line, f, k);
     if (options.warnings && !changes.symbols.empty())

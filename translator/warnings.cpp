@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "input.h"
+#include "symbols.h"
 #include "words.h"
 
 namespace {
@@ -87,6 +88,24 @@ void output_line_done(string_view line)
     }
 }
 
+// The warnings of symbols spelled like reserved words, now that their uses
+// are counted: "R (3 uses) is a Z80 reserved word ...".
+void reserved_notes_counted()
+{
+    for (const kov_input::reserved_note &note : input.reserved_notes) {
+        std::vector<string> names;
+        for (std::size_t i = 0; i < note.names.size(); ++i) {
+            unsigned uses = input.reserved_uses[note.keys[i]];
+            names.push_back(note.names[i] + " (" + std::to_string(uses) + (uses == 1 ? " use)" : " uses)"));
+        }
+        bool one = names.size() == 1;
+        string text = joined(names) + (one ? " is a Z80 reserved word used as a symbol"
+                                           : " are Z80 reserved words used as symbols");
+        input.warnings[note.warning].text =
+            text + (options.rename ? ", renamed " + joined(note.renamed) : one ? "; -r renames it" : "; -r renames them");
+    }
+}
+
 } // namespace
 
 void forget_looks_met()
@@ -111,17 +130,20 @@ void look_at_output(std::size_t out_line, std::size_t source_line, string_view o
 
 void warn_reserved(string_view line, const std::vector<std::pair<field, string>> &symbols)
 {
-    std::vector<string_view> names;
-    std::vector<string> renamed;
+    kov_input::reserved_note note;
     for (const auto &[s, to] : symbols) {
-        names.push_back(s.of(line));
-        renamed.push_back(to);
+        string key = symbol_key(s.of(line));
+        if (input.reserved_uses[key]++ == 0) {
+            note.names.emplace_back(s.of(line));
+            note.keys.push_back(std::move(key));
+            note.renamed.push_back(to);
+        }
     }
-    bool one = names.size() == 1;
-    string text = joined(names) + (one ? " is a Z80 reserved word used as a symbol"
-                                       : " are Z80 reserved words used as symbols");
-    warn_here(warning_kind::reserved_word,
-              text + (options.rename ? ", renamed " + joined(renamed) : one ? "; -r renames it" : "; -r renames them"));
+    if (note.names.empty())
+        return;
+    note.warning = input.warnings.size();
+    warn_here(warning_kind::reserved_word, string());
+    input.reserved_notes.push_back(std::move(note));
 }
 
 void warn_here(warning_kind what, string text) { warn(input.source_lines, what, std::move(text)); }
@@ -171,6 +193,7 @@ void warnings_end()
         ++input.out_lines;
         output_line_done(input.out_line);
     }
+    reserved_notes_counted();
     std::stable_sort(input.warnings.begin(), input.warnings.end(), [](const warning &a, const warning &b) {
         return a.line != b.line ? a.line < b.line : a.what < b.what;
     });

@@ -1,7 +1,8 @@
 ; warnings.asm with the advice of kov -w followed: translated with -i and
-; -r, the macro that pastes a mnemonic written out by hand, and what follows
-; the END (which no assembler takes) left out; kov's translation of it must
-; give the bytes of warnings.asm (;=).
+; -r, the calls that kov cannot translate or pasmo cannot expand (a pasted
+; mnemonic, an argument in <...>) written out by hand, and what follows the
+; END (which no assembler takes) left out; kov's translation of it must give
+; the bytes of warnings.asm (;=).
 	MACLIB	Z80
 BIT	MOV	C,A		; a label named like a Z80 instruction ;= 4F
 ex	equ	12		; defined in lower case
@@ -36,4 +37,9 @@ rh	equ	b		; an alias: told what it stands for
 RX	SET	B		; an alias that only EQU makes
 	DB	1$1		; a number with a $ inside ;= 0B
 	INX	M		; M as a pair is SP here ;= 33
+; a comment line ends at a ! too! NOP ;= 00
+HALT	MACRO	S
+	S
+	ENDM
+	JMP	BIT		; HALT <JMP BIT> written out ;= C3 00 00
 	END

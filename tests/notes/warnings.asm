@@ -46,6 +46,11 @@ SAVE	MACRO	R
 RX	SET	B		; an alias that only EQU makes
 	DB	1$1		; a number with a $ inside ;= 0B
 	INX	M		; M as a pair is SP here ;= 33
+; a comment line ends at a ! too! NOP ;= 00
+HALT	MACRO	S
+	S
+	ENDM
+	HALT	<JMP BIT>	; a macro named like a Z80 word ;= C3 00 00
 	END
 	INX	Q		; past the END: what no assembler takes
 	IN	(2),A
@@ -53,3 +58,4 @@ RX	SET	B		; an alias that only EQU makes
 	NOP!LDAX	H!NOP	; a ! adds no line
 	MACLIB	OTHER		; a library that needs translating too
 	LXI	C,5		; no register pair
+	CALL	DEC		; a reserved word the program does not define
