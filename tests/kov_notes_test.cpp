@@ -88,6 +88,18 @@ int main(int argc, char **argv)
         {"comment lines stay", "* BIT\n; BIT\n", "; BIT\n; BIT\n"},
         {"expression operators stay", "\tMVI\tA,HIGH X AND 0FH\n", "\tLD\tA,HIGH X AND 0FH\n"},
         {"a longer name stays", "DEC:\tCALL\tDECODE\n", "DEC_:\tCALL\tDECODE\n"},
+        {"a PUBLIC name", "\tPUBLIC\tR\n\tEXTRN\tSUB\nR:\tCALL\tSUB\n", "\tPUBLIC\tR_\n\tEXTRN\tSUB_\nR_:\tCALL\tSUB_\n"},
+        // a parameter or LOCAL name spelled like a register or a reserved
+        // word, in its body, joined by & too; a symbol keeps its name
+        {"a macro parameter named like a register", "FILL\tMACRO\tFC,C\n\tDB\tC,FC,'&C',\"C\"\n\tMVI\tA,C\n\tENDM\n\tMOV\tA,C\n",
+         "FILL\tMACRO\tFC,C_\n\tDEFB\tC_,FC,'&C_',\"C\"\n\tLD\tA,C_\n\tENDM\n\tLD\tA,C\n"},
+        {"IRP and LOCAL names", "\tIRP\tR,<B,D>\n\tPUSH\tR\n\tENDM\nM1\tMACRO\n\tLOCAL\tL\n\tJMP\tL\nL:\tENDM\n",
+         "\tIRP\tR_,<B,D>\n\tPUSH\tR_\n\tENDM\nM1\tMACRO\n\tLOCAL\tL_\n\tJP\tL_\nL_:\tENDM\n"},
+        {"a pasted parameter", "J\tMACRO\tZ\n\tJ&Z\t0\n\tENDM\n", "J\tMACRO\tZ_\n\tJ&Z_\t0\n\tENDM\n"},
+        {"a parameter's new name past the program's", "C_:\tNOP\nF\tMACRO\tC\n\tDB\tC\n\tENDM\n",
+         "C_:\tNOP\nF\tMACRO\tC_1\n\tDEFB\tC_1\n\tENDM\n"},
+        {"an argument that the body only pastes is no symbol", "CPM\tMACRO\tF,V\n\tMVI\tC,?&F\n\tDB\tV\n\tENDM\nRRD\tEQU\t6\n\tCPM\tRRD,RRD\n",
+         "CPM\tMACRO\tF,V\n\tLD\tC,?&F\n\tDEFB\tV\n\tENDM\nRRD_\tEQU\t6\n\tCPM\tRRD,RRD_\n"},
     };
     check_table(kov, renamed, {"-r"});
     check_table(kov, {{"any case", "r\tequ\t1\n\tmvi\ta,r\n", "r_\tequ\t1\n\tld\ta,r_\n"}}, {"-ir"});

@@ -385,6 +385,50 @@ void warn_pasted(string_view line, const field &w)
 // The macro bodies: MACRO, REPT, IRP and IRPC begin one (with the names of
 // its parameters: all the operands of MACRO, the first of IRP and IRPC),
 // LOCAL names more, ENDM ends it.
+// The parameters or LOCAL names of a body (the first `count` names of the
+// statement) that are spelled like reserved words or registers (C, M),
+// which Z80 assemblers reject there: told under -w, under -r renamed here
+// and in the body.
+void reserved_parameters(string_view line, const line_fields &f, const statement &st, std::size_t count,
+                         const char *what)
+{
+    if (!options.warnings && !options.rename)
+        return;
+    std::vector<string> told, to;
+    std::size_t n = 0;
+    for (const operand_name *w = f.begin(st); w != f.end(st) && n < count; ++w, ++n) {
+        string_view name = w->of(line);
+        const word_info *row = word_lookup(name);
+        if (!reserved_symbol(name) && !(row && row->is(reg8080) && !same_word(name, "PSW")))
+            continue;
+        // the first suffix that names no symbol and no parameter of the body
+        string key = upper(name), suffix = "_";
+        const auto &names = input.parameters.back();
+        for (unsigned k = 1; is_symbol(key + suffix) || std::find(names.begin(), names.end(), key + suffix) != names.end();
+             ++k)
+            suffix = "_" + std::to_string(k);
+        told.emplace_back(name);
+        to.push_back(string(name) + suffix);
+        if (options.rename) {
+            change(w->at + w->len, 0, suffix);
+            input.parameter_renames.push_back({input.parameters.size(), std::move(key), std::move(suffix)});
+        }
+    }
+    if (told.empty() || !options.warnings)
+        return;
+    auto joined = [](const std::vector<string> &names) {
+        string r;
+        for (const string &n : names)
+            r += (r.empty() ? "" : ", ") + n;
+        return r;
+    };
+    bool one = told.size() == 1;
+    warn_here(warning_kind::parameter,
+              joined(told) + (one ? " is a " : " are ") + what + (one ? "" : "s") +
+                  " spelled like a Z80 register or reserved word, which pasmo rejects there" +
+                  (options.rename ? ": renamed " + joined(to) + " in the body" : one ? "; -r renames it" : "; -r renames them"));
+}
+
 void follow_bodies(string_view line, const line_fields &f, const statement &st, string_view op)
 {
     auto names_of = [&](std::size_t count) {
@@ -394,8 +438,10 @@ void follow_bodies(string_view line, const line_fields &f, const statement &st, 
         return names;
     };
     if (same_word(op, "MACRO") || same_word(op, "REPT") || same_word(op, "IRP") || same_word(op, "IRPC")) {
-        input.parameters.push_back(names_of(same_word(op, "MACRO") ? ~std::size_t(0) : same_word(op, "REPT") ? 0 : 1));
+        const std::size_t count = same_word(op, "MACRO") ? ~std::size_t(0) : same_word(op, "REPT") ? 0 : 1;
+        input.parameters.push_back(names_of(count));
         ++input.bodies;
+        reserved_parameters(line, f, st, count, "macro parameter");
         if (same_word(op, "MACRO") && st.label.len && (options.warnings || options.rename)) {
             const auto &names = input.parameters.back();
             input.macro_bodies.push_back({input.parameters.size(), upper(st.label.of(line)), names,
@@ -404,7 +450,10 @@ void follow_bodies(string_view line, const line_fields &f, const statement &st, 
     } else if (same_word(op, "LOCAL") && input.bodies) {
         for (string &n : names_of(~std::size_t(0)))
             input.parameters.back().push_back(std::move(n));
+        reserved_parameters(line, f, st, ~std::size_t(0), "LOCAL name");
     } else if (same_word(op, "ENDM") && input.bodies) {
+        while (!input.parameter_renames.empty() && input.parameter_renames.back().depth == input.parameters.size())
+            input.parameter_renames.pop_back();
         auto &macros = input.macro_bodies;
         if (!macros.empty() && macros.back().depth == input.parameters.size()) {
             std::vector<bool> only(macros.back().uses.size());
@@ -598,6 +647,29 @@ void fields_in_place(string_view line, const statement &st, const word_info *row
         edits.push_back({op_end, 0, "\t"});
 }
 
+// A PUBLIC or EXTRN statement: the names in it that -r renames change
+// the module's interface, told under -w.
+void warn_interface(string_view line, const line_fields &f, const statement &st, string_view op)
+{
+    string names, to;
+    unsigned n = 0;
+    for (const operand_name *w = f.begin(st); w != f.end(st); ++w) {
+        string_view name = w->of(line);
+        if (!reserved_symbol(name))
+            continue;
+        names += (n ? ", " : "") + string(name);
+        to += (n++ ? ", " : "") + renamed(name);
+    }
+    if (!n)
+        return;
+    warn_here(warning_kind::interface,
+              upper(op) + " " + names +
+                  (options.rename ? ": renamed " + to + ", which changes the module's interface"
+                                  : ": -r renames " + string(n == 1 ? "it" : "them") +
+                                        ", which changes the module's interface") +
+                  "; rename " + (n == 1 ? "it" : "them") + " so in every module that links with this one");
+}
+
 // One operand name of a statement whose opcode is `op` (its row; null for
 // none).  Whether the statement needs kov's look at its output for an
 // instruction name left as a value.
@@ -746,6 +818,8 @@ bool take_statement(string_view line, const line_fields &f, std::size_t k)
     for (const operand_name *w = f.begin(st); w != f.end(st); ++w)
         if (!call || !pasted_argument(line, st, op, *w))
             values |= take_name(line, *w, row, op, call);
+    if (options.warnings && row && (same_word(op, "PUBLIC") || same_word(op, "EXTRN")))
+        warn_interface(line, f, st, op);
     if (row && !call && row->has_values() && !same_word(op, "IF"))
         portable_operands(line, st, same_word(op, "DB"));
     if (st.label.len && outside_bodies && (same_word(op, "EQU") || same_word(op, "SET"))) {
@@ -783,5 +857,48 @@ void note_parameter_uses(string_view line, const line_fields &f)
                 if (p != m.names.end())
                     m.uses[static_cast<std::size_t>(p - m.names.begin())] |= use;
             }
+        }
+}
+
+void rename_parameters(string_view line, const line_fields &f)
+{
+    // the name line[w..e): its new name, if it is a parameter to rename
+    auto rename = [&](std::size_t w, std::size_t e) {
+        const string key = upper(line.substr(w, e - w));
+        for (auto r = input.parameter_renames.rbegin(); r != input.parameter_renames.rend(); ++r)
+            if (r->key == key) {
+                changes.change(e, 0, r->suffix);
+                return;
+            }
+    };
+    for (const statement &st : f.statements)
+        for (std::size_t i = st.begin; i < st.code_end;) {
+            unsigned char k = class_of(line[i]);
+            if (k & quote) {
+                // in quoted text a parameter stands only joined by & ('&C')
+                std::size_t end = past_quote(line, i);
+                for (std::size_t q = i + 1; q < end;) {
+                    if (!is_name_char(line[q])) {
+                        ++q;
+                        continue;
+                    }
+                    std::size_t w = q;
+                    while (q < end && is_name_char(line[q]))
+                        ++q;
+                    if ((class_of(line[w]) & name_begin) && (line[w - 1] == '&' || (q < end && line[q] == '&')))
+                        rename(w, q);
+                }
+                i = end;
+                continue;
+            }
+            if (!(k & name_char)) {
+                ++i;
+                continue;
+            }
+            std::size_t w = i;
+            while (i < st.code_end && is_name_char(line[i]))
+                ++i;
+            if (k & name_begin)
+                rename(w, i);
         }
 }

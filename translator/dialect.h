@@ -61,3 +61,6 @@ bool take_statement(std::string_view line, const line_fields &f, std::size_t k);
 // Under -w or -r, a line within a MACRO body: how it uses the macro's
 // parameters (pasted, whole), for the macro's calls.
 void note_parameter_uses(std::string_view line, const line_fields &f);
+// Under -r, a line within a body whose parameters or LOCAL names are
+// spelled like reserved words: their new names.
+void rename_parameters(std::string_view line, const line_fields &f);

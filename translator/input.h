@@ -33,7 +33,7 @@ extern kov_options options;
 
 enum class warning_kind {
     alias, untranslated, operand_form, reserved_word, undefined_reserved, clash, register_value, value,
-    relative, comment_bang, expansion, dollar_names, lower_case, library
+    relative, comment_bang, expansion, dollar_names, lower_case, library, parameter, interface
 };
 
 struct warning {
@@ -77,6 +77,14 @@ struct kov_input {
         std::vector<unsigned char> uses;
     };
     std::vector<macro_body> macro_bodies;
+    // Under -r, the parameters and LOCAL names of the bodies the stage is
+    // in that are spelled like reserved words: each at its body's depth in
+    // parameters, upper case, and the suffix it gets.
+    struct parameter_rename {
+        std::size_t depth;
+        std::string key, suffix;
+    };
+    std::vector<parameter_rename> parameter_renames;
     std::unordered_map<std::string, std::vector<bool>> pasted_only;
 
     // The statements stage.  What it has read and not yet given the

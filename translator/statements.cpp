@@ -118,6 +118,10 @@ bool take_line(string_view line, string_view eol)
     line_looks = input.looks.size();
     if (!input.macro_bodies.empty())
         note_parameter_uses(line, f);
+    if (!input.parameter_renames.empty()) {
+        rename_parameters(line, f);
+        changed |= !changes.edits.empty();
+    }
     for (std::size_t k = 0; k < f.statements.size(); ++k)
         changed |= take_statement(line, f, k);
     if (options.warnings && !changes.symbols.empty())

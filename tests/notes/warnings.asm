@@ -59,3 +59,4 @@ HALT	MACRO	S
 	MACLIB	OTHER		; a library that needs translating too
 	LXI	C,5		; no register pair
 	CALL	DEC		; a reserved word the program does not define
+	PUBLIC	R		; the module's interface changes with -r
