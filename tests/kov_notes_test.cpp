@@ -61,6 +61,14 @@ int main(int argc, char **argv)
                two.err.find(fixture + ":7: warning: BIT") != std::string::npos, 1);
     expect_int("-i: no lower-case warning", two.err.find("-i translates") == std::string::npos, 1);
 
+    // a LOCAL line written earlier is told at its own line
+    run_options moved;
+    moved.args = {"-w", "-"};
+    moved.stdin_data = "M\tMACRO\n\tNOP\n\tLOCAL\tC\nC:\tENDM\n";
+    expect_eq("a moved LOCAL line's warning", run(kov, moved).err,
+              "-:3: warning: C is a LOCAL name spelled like a Z80 register or reserved word, which pasmo rejects there; "
+              "-r renames it\n");
+
     // -r: a symbol of the program that a Z80 assembler reserves gets a _
     // wherever it stands as one, and nowhere else; a name the program does
     // not define is left

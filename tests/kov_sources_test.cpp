@@ -540,6 +540,17 @@ int main(int argc, char **argv)
     // under -r the $ inside a number goes, as in a name
     check_table(kov, {{"a $ inside a number", "\tDB\t1$1,111$00000B\n\tMVI\tA,0$FFH\n",
                        "\tDEFB\t11,11100000B\n\tLD\tA,0FFH\n"}}, {"-r"});
+    // LOCAL lines right after their body's first line, where the M80
+    // dialect requires them; one within an IF of the body, or whose name a
+    // line before it holds, stays
+    check({
+        {"LOCAL lines moved up", "M\tMACRO\tX\n;; c\n\tLOCAL\tL1\n\tJMP\tL1\n\tLOCAL\tL2\nL1:\tJMP\tL2\nL2:\tENDM\n",
+         "M\tMACRO\tX\n\tLOCAL\tL1\n\tLOCAL\tL2\n;; c\n\tJP\tL1\nL1:\tJP\tL2\nL2:\tENDM\n"},
+        {"LOCAL in REPT, CRLF", "\tREPT\t2\r\n\tNOP\r\n\tLOCAL\tL\r\nL:\tENDM\r\n", "\tREPT\t2\r\n\tLOCAL\tL\r\n\tNOP\r\nL:\tENDM\r\n"},
+        {"LOCAL lines that stay",
+         "M\tMACRO\n\tLOCAL\tA1\n\tIF\tX EQ 1\n\tLOCAL\tL\n\tENDIF\n\tJMP\tB1\n\tLOCAL\tB1\n\tLOCAL\tA1\n\tNOP ! LOCAL C1\n\tENDM\n",
+         "M\tMACRO\n\tLOCAL\tA1\n\tIF\tX EQ 1\n\tLOCAL\tL\n\tENDIF\n\tJP\tB1\n\tLOCAL\tB1\n\tLOCAL\tA1\n\tNOP\n\tLOCAL C1\n\tENDM\n"},
+    });
     // a call of the program's macro named like a Z80 word is a call: its
     // <...> arguments translated, the rest as written, the name renamed
     // with its definition under -r

@@ -51,6 +51,24 @@ struct kov_input {
     bool learnt = false, held = false;
     std::string kept;
     std::size_t kept_at = 0;
+    // LOCAL lines that do not follow their body's first line (MACRO, REPT,
+    // IRP, IRPC) at once, which the M80 dialect requires: the first pass
+    // finds them (the lines it has read, the bodies it is in: each one's
+    // first line, the line where a LOCAL may stay and the lines past it),
+    // and the second writes them right after that first line (first line
+    // -> each LOCAL line and its text) and drops them where they were
+    // (their lines, in order, and the next to drop).  A LOCAL within an IF
+    // of its body, or whose names a line before it holds, stays.
+    std::size_t learnt_lines = 0;
+    struct body_begun {
+        std::size_t line, next;
+        std::string between;  // the body's lines past its first
+        bool long_body;       // too long to keep them
+    };
+    std::vector<body_begun> learnt_bodies;
+    std::unordered_map<std::size_t, std::vector<std::pair<std::size_t, std::string>>> locals_moved;
+    std::vector<std::size_t> locals_left;
+    std::size_t locals_left_at = 0;
     // The program's names (symbol_key -> what it is), and under -r the
     // suffix of each reserved one; the values known so far.
     struct symbol {

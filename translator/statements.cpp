@@ -104,11 +104,48 @@ void write_statements(string_view line, string_view eol)
     }
 }
 
+bool take_line(string_view line, string_view eol);
+
+// The first line of a body and the LOCAL lines of the body that come later
+// in the source, written right after it, where the M80 dialect requires
+// them, and read there: each with its own line's number.
+bool take_body_first_line(string_view line, string_view eol)
+{
+    --input.source_lines;
+    auto moved = std::move(input.locals_moved[input.source_lines + 1]);
+    input.locals_moved.erase(input.source_lines + 1);
+    if (!take_line(line, eol)) {
+        input.rewritten.append(line);
+        input.rewritten.append(eol);
+    }
+    const std::size_t at = input.source_lines;
+    for (const auto &[n, text] : moved) {
+        input.source_lines = n - 1;
+        // (the LOCAL line is not yet dropped: its number comes later)
+        const std::size_t left = input.locals_left_at;
+        input.locals_left_at = input.locals_left.size();
+        if (!take_line(text, eol)) {
+            input.rewritten.append(text);
+            input.rewritten.append(eol);
+        }
+        input.locals_left_at = left;
+    }
+    input.source_lines = at;
+    return true;
+}
+
 // One source line (its line end apart): whether the stage writes it anew,
 // into input.rewritten; a line that it does not passes as it is.
 bool take_line(string_view line, string_view eol)
 {
     ++input.source_lines;
+    if (input.locals_left_at < input.locals_left.size() &&
+        input.locals_left[input.locals_left_at] == input.source_lines) {
+        ++input.locals_left_at;
+        return true;  // a LOCAL line, written after its body's first line
+    }
+    if (!input.locals_moved.empty() && input.locals_moved.count(input.source_lines))
+        return take_body_first_line(line, eol);
     line_fields &f = input.fields;
     split_line(line, f);
     changes.begin(f.statements.size());
@@ -138,8 +175,82 @@ bool take_line(string_view line, string_view eol)
 
 // ---- the first pass: the program's names ----
 
-// One line of the first pass; `bang` says whether it may hold a !.
-void learn_line(string_view line, bool bang = true)
+// Whether a word opens a body, ends one or names its LOCAL labels.
+bool body_word(string_view w)
+{
+    switch (w.size()) {
+    case 3: return same_word(w, "IRP");
+    case 4: return same_word(w, "REPT") || same_word(w, "IRPC") || same_word(w, "ENDM");
+    case 5: return same_word(w, "MACRO") || same_word(w, "LOCAL");
+    default: return false;
+    }
+}
+
+// Whether a LOCAL line may be read right after its body's first line,
+// the body's lines before it being `between`: it is within no IF of
+// theirs, and none of them holds one of its names (a name used before its
+// LOCAL is not the local one; a second LOCAL of the name makes new ones).
+bool local_may_move(string_view local, string_view between)
+{
+    line_fields names, f;
+    split_line(local, names);
+    int ifs = 0;
+    for (std::size_t at = 0; at < between.size();) {
+        std::size_t nl = between.find('\n', at);
+        string_view line = between.substr(at, nl - at);
+        at = nl + 1;
+        split_line(line, f);
+        for (const statement &st : f.statements) {
+            string_view op = st.op.of(line);
+            ifs += same_word(op, "IF") ? 1 : same_word(op, "ENDIF") ? -1 : 0;
+            for (std::size_t i = st.begin; i < st.code_end;) {
+                if (class_of(line[i]) & quote) {
+                    i = past_quote(line, i);
+                    continue;
+                }
+                std::size_t w = i;
+                while (i < st.code_end && is_name_char(line[i]))
+                    ++i;
+                if (i == w) {
+                    ++i;
+                    continue;
+                }
+                for (const operand_name &n : names.names)
+                    if (same_word(line.substr(w, i - w), upper(n.of(local))))
+                        return false;
+            }
+        }
+    }
+    return ifs == 0;
+}
+
+// A statement of the first pass whose opcode is a body word: the bodies
+// followed, and a LOCAL line that does not follow its body's first line or
+// another LOCAL line noted to be moved there, when it may be (`alone`: the
+// line is that statement and nothing more).
+void learn_body(string_view line, string_view op, bool alone)
+{
+    auto &bodies = input.learnt_bodies;
+    const std::size_t at = input.learnt_lines;
+    if (same_word(op, "ENDM")) {
+        if (!bodies.empty())
+            bodies.pop_back();
+    } else if (!same_word(op, "LOCAL")) {
+        bodies.push_back({at, at + 1, string(), false});
+    } else if (!bodies.empty()) {
+        auto &b = bodies.back();
+        if (b.next == at) {
+            ++b.next;
+        } else if (alone && !b.long_body && local_may_move(line, b.between)) {
+            input.locals_moved[b.line].emplace_back(at, string(line));
+            input.locals_left.push_back(at);
+        }
+    }
+}
+
+// The names a line of the first pass defines; `bang` says whether it may
+// hold a !.
+void learn_names(string_view line, bool bang)
 {
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
@@ -152,6 +263,10 @@ void learn_line(string_view line, bool bang = true)
         std::size_t w = skip_blanks(line, 0), i = w;
         while (i < line.size() && is_name_char(line[i]))
             ++i;
+        if (i - w >= 3 && i - w <= 5 && body_word(line.substr(w, i - w))) {
+            learn_body(line, line.substr(w, i - w), true);
+            return;
+        }
         if (i == w || i == line.size() || line[i] == ';')
             return;
         char first = upper(line[w]);
@@ -166,6 +281,8 @@ void learn_line(string_view line, bool bang = true)
         statement st;
         statement_head(line, 0, st);
         string_view op = st.op.of(line);
+        if (body_word(op))
+            learn_body(line, op, !st.label.len);
         const word_info *row = op.empty() ? nullptr : word_lookup(op);
         bool whole = row && row->is(directive) &&
                      (same_word(op, "EQU") || same_word(op, "EXTRN") || same_word(op, "PUBLIC"));
@@ -180,6 +297,8 @@ void learn_line(string_view line, bool bang = true)
         if (!st.code)
             continue;
         string_view op = st.op.of(line);
+        if (body_word(op))
+            learn_body(line, op, false);
         if (st.label.len) {
             string reg;
             if (alias_definition(line, f, st, reg))
@@ -191,6 +310,20 @@ void learn_line(string_view line, bool bang = true)
             for (const operand_name *w = f.begin(st); w != f.end(st); ++w)
                 define_symbol(w->of(line), false);
     }
+}
+
+// One line of the first pass: its names, its bodies.
+void learn_line(string_view line, bool bang = true)
+{
+    ++input.learnt_lines;
+    learn_names(line, bang);
+    for (auto &b : input.learnt_bodies)
+        if (b.line < input.learnt_lines && !b.long_body) {
+            b.between.append(line);
+            b.between += '\n';
+            // a body that long is no macro of a program: its LOCAL lines stay
+            b.long_body = b.between.size() > (1u << 13);
+        }
 }
 
 // Reads the whole input once for its names; then the input is read again
