@@ -176,8 +176,11 @@ bool take_line(string_view line, string_view eol)
 // ---- the first pass: the program's names ----
 
 // Whether a word opens a body, ends one or names its LOCAL labels.
-bool body_word(string_view w)
+inline bool body_word(string_view w)
 {
+    const char c = static_cast<char>(w.empty() ? 0 : upper(w[0]));
+    if (c != 'I' && c != 'R' && c != 'E' && c != 'M' && c != 'L')
+        return false;
     switch (w.size()) {
     case 3: return same_word(w, "IRP");
     case 4: return same_word(w, "REPT") || same_word(w, "IRPC") || same_word(w, "ENDM");
@@ -250,7 +253,7 @@ void learn_body(string_view line, string_view op, bool alone)
 
 // The names a line of the first pass defines; `bang` says whether it may
 // hold a !.
-void learn_names(string_view line, bool bang)
+[[gnu::always_inline]] inline void learn_names(string_view line, bool bang)
 {
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
@@ -313,10 +316,12 @@ void learn_names(string_view line, bool bang)
 }
 
 // One line of the first pass: its names, its bodies.
-void learn_line(string_view line, bool bang = true)
+[[gnu::always_inline]] inline void learn_line(string_view line, bool bang = true)
 {
     ++input.learnt_lines;
     learn_names(line, bang);
+    if (input.learnt_bodies.empty())
+        return;
     for (auto &b : input.learnt_bodies)
         if (b.line < input.learnt_lines && !b.long_body) {
             b.between.append(line);
