@@ -834,71 +834,24 @@ bool take_statement(string_view line, const line_fields &f, std::size_t k)
 
 void note_parameter_uses(string_view line, const line_fields &f)
 {
-    for (const statement &st : f.statements)
-        for (std::size_t i = st.begin; i < st.code_end;) {
-            unsigned char k = class_of(line[i]);
-            if (k & quote) {
-                i = past_quote(line, i);
-                continue;
-            }
-            if (!(k & name_char)) {
-                ++i;
-                continue;
-            }
-            std::size_t w = i;
-            while (i < st.code_end && is_name_char(line[i]))
-                ++i;
-            if (!(k & name_begin))
-                continue;
-            const unsigned char use = pasted(line, {w, i - w}) ? pasted_use : whole_use;
-            const string key = upper(line.substr(w, i - w));
-            for (auto &m : input.macro_bodies) {
-                auto p = std::find(m.names.begin(), m.names.end(), key);
-                if (p != m.names.end())
-                    m.uses[static_cast<std::size_t>(p - m.names.begin())] |= use;
-            }
+    for_each_code_name(line, f, [&](std::size_t w, std::size_t e, bool joined) {
+        const string key = upper(line.substr(w, e - w));
+        for (auto &m : input.macro_bodies) {
+            auto p = std::find(m.names.begin(), m.names.end(), key);
+            if (p != m.names.end())
+                m.uses[static_cast<std::size_t>(p - m.names.begin())] |= joined ? pasted_use : whole_use;
         }
+    });
 }
 
 void rename_parameters(string_view line, const line_fields &f)
 {
-    // the name line[w..e): its new name, if it is a parameter to rename
-    auto rename = [&](std::size_t w, std::size_t e) {
+    for_each_code_name(line, f, [&](std::size_t w, std::size_t e, bool) {
         const string key = upper(line.substr(w, e - w));
         for (auto r = input.parameter_renames.rbegin(); r != input.parameter_renames.rend(); ++r)
             if (r->key == key) {
                 changes.change(e, 0, r->suffix);
                 return;
             }
-    };
-    for (const statement &st : f.statements)
-        for (std::size_t i = st.begin; i < st.code_end;) {
-            unsigned char k = class_of(line[i]);
-            if (k & quote) {
-                // in quoted text a parameter stands only joined by & ('&C')
-                std::size_t end = past_quote(line, i);
-                for (std::size_t q = i + 1; q < end;) {
-                    if (!is_name_char(line[q])) {
-                        ++q;
-                        continue;
-                    }
-                    std::size_t w = q;
-                    while (q < end && is_name_char(line[q]))
-                        ++q;
-                    if ((class_of(line[w]) & name_begin) && (line[w - 1] == '&' || (q < end && line[q] == '&')))
-                        rename(w, q);
-                }
-                i = end;
-                continue;
-            }
-            if (!(k & name_char)) {
-                ++i;
-                continue;
-            }
-            std::size_t w = i;
-            while (i < st.code_end && is_name_char(line[i]))
-                ++i;
-            if (k & name_begin)
-                rename(w, i);
-        }
+    });
 }

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "words.h"
+
 struct field {
     std::size_t at = 0, len = 0;
     std::string_view of(std::string_view line) const { return line.substr(at, len); }
@@ -60,3 +62,43 @@ std::size_t statement_head(std::string_view line, std::size_t i, statement &st);
 // and a comment line (; or * in the first column) none unless a ! ends its
 // comment: then its first statement is that comment alone, with no code.
 void split_line(std::string_view line, line_fields &f);
+
+// Each name in the code of a line's statements (their comments apart), as
+// the macro assemblers substitute parameters: outside quotes every name,
+// in quoted text one that & joins to what is before or after it ('&C').
+// visit(at, end, joined): joined says that & joins it.
+template <class Visit> void for_each_code_name(std::string_view line, const line_fields &f, Visit visit)
+{
+    auto joined = [&](std::size_t w, std::size_t e) {
+        return (w > 0 && line[w - 1] == '&') || (e < line.size() && line[e] == '&');
+    };
+    for (const statement &st : f.statements)
+        for (std::size_t i = st.begin; i < st.code_end;) {
+            unsigned char k = class_of(line[i]);
+            if (k & quote) {
+                std::size_t end = past_quote(line, i);
+                for (std::size_t q = i + 1; q < end;) {
+                    if (!is_name_char(line[q])) {
+                        ++q;
+                        continue;
+                    }
+                    std::size_t w = q;
+                    while (q < end && is_name_char(line[q]))
+                        ++q;
+                    if ((class_of(line[w]) & name_begin) && joined(w, q))
+                        visit(w, q, true);
+                }
+                i = end;
+                continue;
+            }
+            if (!(k & name_char)) {
+                ++i;
+                continue;
+            }
+            std::size_t w = i;
+            while (i < st.code_end && is_name_char(line[i]))
+                ++i;
+            if (k & name_begin)
+                visit(w, i, joined(w, i));
+        }
+}

@@ -195,8 +195,11 @@ inline bool body_word(string_view w)
 // LOCAL is not the local one; a second LOCAL of the name makes new ones).
 bool local_may_move(string_view local, string_view between)
 {
-    line_fields names, f;
-    split_line(local, names);
+    line_fields f;
+    split_line(local, f);
+    std::vector<string> names;  // upper case
+    for (const operand_name &n : f.names)
+        names.push_back(upper(n.of(local)));
     int ifs = 0;
     for (std::size_t at = 0; at < between.size();) {
         std::size_t nl = between.find('\n', at);
@@ -206,23 +209,14 @@ bool local_may_move(string_view local, string_view between)
         for (const statement &st : f.statements) {
             string_view op = st.op.of(line);
             ifs += same_word(op, "IF") ? 1 : same_word(op, "ENDIF") ? -1 : 0;
-            for (std::size_t i = st.begin; i < st.code_end;) {
-                if (class_of(line[i]) & quote) {
-                    i = past_quote(line, i);
-                    continue;
-                }
-                std::size_t w = i;
-                while (i < st.code_end && is_name_char(line[i]))
-                    ++i;
-                if (i == w) {
-                    ++i;
-                    continue;
-                }
-                for (const operand_name &n : names.names)
-                    if (same_word(line.substr(w, i - w), upper(n.of(local))))
-                        return false;
-            }
         }
+        bool holds = false;
+        for_each_code_name(line, f, [&](std::size_t w, std::size_t e, bool) {
+            for (const string &n : names)
+                holds |= same_word(line.substr(w, e - w), n);
+        });
+        if (holds)
+            return false;
     }
     return ifs == 0;
 }
