@@ -69,6 +69,18 @@ int main(int argc, char **argv)
               "-:3: warning: C is a LOCAL name spelled like a Z80 register or reserved word, which pasmo rejects there; "
               "-r renames it\n");
 
+    // for the M80 dialect, a paste after a parameter, which it does not
+    // make; the first line it needs counts for no source line
+    run_options m80;
+    m80.args = {"-w", "--target=m80", "-"};
+    m80.stdin_data = "\tINX\tQ\nM\tMACRO\tF\n\tDB\tF&X,X&F\n\tENDM\n";
+    expect_eq("a paste the M80 dialect does not make", run(kov, m80).err,
+              "-:1: warning: INX left untranslated: kov takes no statement of this form\n"
+              "-:3: warning: X&F pastes a name that may be an 8080 mnemonic; kov cannot translate what only the "
+              "macro's expansion makes\n"
+              "-:3: warning: F& pastes text after the parameter F, which the M80 dialect does not (only text&F): "
+              "write the name so by hand\n");
+
     // -r: a symbol of the program that a Z80 assembler reserves gets a _
     // wherever it stands as one, and nowhere else; a name the program does
     // not define is left

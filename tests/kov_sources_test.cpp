@@ -551,6 +551,58 @@ int main(int argc, char **argv)
          "M\tMACRO\n\tLOCAL\tA1\n\tIF\tX EQ 1\n\tLOCAL\tL\n\tENDIF\n\tJMP\tB1\n\tLOCAL\tB1\n\tLOCAL\tA1\n\tNOP ! LOCAL C1\n\tENDM\n",
          "M\tMACRO\n\tLOCAL\tA1\n\tIF\tX EQ 1\n\tLOCAL\tL\n\tENDIF\n\tJP\tB1\n\tLOCAL\tB1\n\tLOCAL\tA1\n\tNOP\n\tLOCAL C1\n\tENDM\n"},
     });
+    // --target: one source line, what each assembler is given; the forms of
+    // the facts each target differs in
+    struct for_targets {
+        const char *name, *in, *pasmo, *zmac, *m80;
+    };
+    const std::vector<for_targets> targets = {
+        {"a relation used as a number", "\tDW\tX EQ Y\n", "\tDEFW\tX EQ Y\n", "\tDEFW\t0-(X EQ Y)\n",
+         "\tDEFW\tX EQ Y\n"},
+        {"a relation in a sum, under NOT", "\tDW\t1+(X LT 2)\n\tIF\tNOT (X GE 1)\n",
+         "\tDEFW\t1+(X LT 2)\n\tIF\tNOT (X GE 1)\n", "\tDEFW\t1+(0-(X LT 2))\n\tIF\tNOT (0-(X GE 1))\n",
+         "\tDEFW\t1+(X LT 2)\n\tIF\tNOT (X GE 1)\n"},
+        {"relations that IF only tests", "\tIF\tX EQ 1 AND Y NE 2 OR Z GT 3\n",
+         "\tIF\tX EQ 1 AND Y NE 2 OR Z GT 3\n", "\tIF\tX EQ 1 AND Y NE 2 OR Z GT 3\n",
+         "\tIF\tX EQ 1 AND Y NE 2 OR Z GT 3\n"},
+        {"relations by sign", "\tIF\tX=5\n\tIF\tX<>5\n\tIF\tX <= 5\n\tIF\tX>=5 AND X<9 OR X>2\n",
+         "\tIF\tX=5\n\tIF\tX<>5\n\tIF\tX <= 5\n\tIF\tX>=5 AND X<9 OR X>2\n",
+         "\tIF\tX=5\n\tIF\tX<>5\n\tIF\tX <= 5\n\tIF\tX>=5 AND X<9 OR X>2\n",
+         "\tIF\tX EQ 5\n\tIF\tX NE 5\n\tIF\tX LE 5\n\tIF\tX GE 5 AND X LT 9 OR X GT 2\n"},
+        {"unsigned division and shift", "\tDW\t(0-2)/2,(0-1) SHR 8,X MOD 3,7/2\n",
+         "\tDEFW\t(0-2)/2,(0-1) SHR 8,X MOD 3,7/2\n",
+         "\tDEFW\t((0-2) AND 0FFFFH)/2,((0-1) AND 0FFFFH) SHR 8,((X) AND 0FFFFH) MOD 3,7/2\n",
+         "\tDEFW\t(0-2)/2,(0-1) SHR 8,X MOD 3,7/2\n"},
+        {"a division of a known value", "X\tEQU\t100\n\tDW\tX/2\n", "X\tEQU\t100\n\tDEFW\tX/2\n",
+         "X\tEQU\t100\n\tDEFW\tX/2\n", "X\tEQU\t100\n\tDEFW\tX/2\n"},
+        {"DB items kept to a byte", "T\tEQU\t0FFFFH\n\tDB\tT,-1,Y,5,'A','AB',CR\nCR\tEQU\t13\n",
+         "T\tEQU\t0FFFFH\n\tDEFB\tT,-1,Y,5,'A','AB',CR\nCR\tEQU\t13\n",
+         "T\tEQU\t0FFFFH\n\tDEFB\t(T) AND 0FFH,(-1) AND 0FFH,(Y) AND 0FFH,5,'A','AB',(CR) AND 0FFH\nCR\tEQU\t13\n",
+         "T\tEQU\t0FFFFH\n\tDEFB\tT,-1,Y,5,'A','AB',CR\nCR\tEQU\t13\n"},
+        {"a low byte and a relation in DB", "\tdb\tx eq 1\n", "\tdefb\tx eq 1\n", "\tdefb\t(0-(x eq 1)) and 0ffh\n",
+         "\tdefb\tx eq 1\n"},
+        {"a label spelled like a directive", "LIST\tDB\t0\nname\tDB\t1\nPAGE:\tNOP\nLOOP\tNOP\n",
+         "LIST\tDEFB\t0\nname\tDEFB\t1\nPAGE:\tNOP\nLOOP\tNOP\n", "LIST\tDEFB\t0\nname\tDEFB\t1\nPAGE:\tNOP\nLOOP\tNOP\n",
+         "LIST:\tDEFB\t0\nname:\tDEFB\t1\nPAGE:\tNOP\nLOOP\tNOP\n"},
+        {"ORG 0 in a module", "\tPUBLIC\tX\n\tORG\t0\nX:\tORG\t100H\n", "\tPUBLIC\tX\n\tORG\t0\nX:\tORG\t100H\n",
+         "\tPUBLIC\tX\n;\tORG\t0\nX:\tORG\t100H\n", "\tPUBLIC\tX\n\tORG\t0\nX:\tORG\t100H\n"},
+        {".Z80 first, in the input's line ends", "\tNOP\r\n", "\tNOP\r\n", "\tNOP\r\n", ".Z80\r\n\tNOP\r\n"},
+        {"the forms all read alike", "X:\tEQU\tHIGH 1234H+1\n\tDB\t1+2 SHL 3,0,''\n",
+         "X\tEQU\tHIGH (1234H+1)\n\tDEFB\t1+(2 SHL 3),0\n", "X\tEQU\tHIGH (1234H+1)\n\tDEFB\t1+(2 SHL 3),0\n",
+         "X\tEQU\tHIGH (1234H+1)\n\tDEFB\t1+(2 SHL 3),0\n"},
+    };
+    for (const char *t : {"pasmo", "zmac", "m80"}) {
+        std::vector<golden> rows;
+        for (const for_targets &r : targets) {
+            std::string want = t[0] == 'p' ? r.pasmo : t[0] == 'z' ? r.zmac : r.m80;
+            if (t[0] == 'm' && want.rfind(".Z80", 0) != 0)
+                want = ".Z80\n" + want;  // the M80 dialect's first line
+            rows.push_back({r.name, r.in, want});
+        }
+        check_table(kov, rows, {"-i", std::string("--target=") + t});
+    }
+    check_table(kov, {{"an empty input gets no first line", "", ""}}, {"--target=m80"});
+
     // a call of the program's macro named like a Z80 word is a call: its
     // <...> arguments translated, the rest as written, the name renamed
     // with its definition under -r

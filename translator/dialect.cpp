@@ -120,11 +120,12 @@ std::pair<std::size_t, std::size_t> operand_field(string_view line, const statem
 // The changes that make every Z80 assembler read the expression
 // line[from..to) as MAC does (expression.h); a quoted text standing alone
 // keeps its bytes when it is a DB item.
-void portable_expression(string_view line, std::size_t from, std::size_t to, const expression &e, bool text_item)
+void portable_expression(string_view line, std::size_t from, std::size_t to, const expression &e, bool text_item,
+                         bool truth = false)
 {
     std::vector<expr_edit> found;
     string_view number;  // the first with a $ inside
-    portable_edits(line.substr(from, to - from), e, text_item, options.rename, found, number);
+    portable_edits(line.substr(from, to - from), e, text_item, truth, options.rename, found, number);
     for (expr_edit &x : found)
         change(from + x.at, x.len, std::move(x.text));
     if (!number.empty() && options.warnings && !options.rename && !input.told_dollar_numbers) {
@@ -137,9 +138,12 @@ void portable_expression(string_view line, std::size_t from, std::size_t to, con
 
 // Whether an operand field may need portable_operands: it has quoted
 // text, an operator word (HIGH, SHL ...) or a number with a $ inside.
-// Most have none, and cost this one look.
+// Most have none, and cost this one look; for a target that the quick
+// looks do not serve, every field may.
 bool may_need_writing(string_view line, std::size_t from, std::size_t to)
 {
+    if (!target().quick_lines)
+        return true;
     for (std::size_t i = from; i < to;) {
         unsigned char k = class_of(line[i]);
         if (k & quote) {
@@ -164,6 +168,18 @@ bool may_need_writing(string_view line, std::size_t from, std::size_t to)
 }
 
 expression scratch;  // the expression parsed last, its room kept for the next
+
+// Whether a DB item line[from..to) is to be written (item) AND 0FFH, MAC's
+// low byte, for a target that takes no value beyond a byte there: unless
+// it is quoted text or its value is known to be 0 to 0FFH.
+bool byte_item(string_view line, std::size_t from, std::size_t to, const expression &e)
+{
+    if (!target().byte_items)
+        return false;
+    const expr_node &root = e.nodes[static_cast<std::size_t>(e.root)];
+    unsigned v;
+    return root.kind != expr_node::text && !(expression_value(line.substr(from, to - from), e, v) && v <= 0xFF);
+}
 
 // Each operand of a statement whose operands are values (its commas
 // outside quotes and parentheses part them), parsed and written so that
@@ -197,8 +213,15 @@ void portable_operands(string_view line, const statement &st, bool data)
         begin = i + 1;
         items.emplace_back(a, b);
         empty.push_back(b == a + 2 && (class_of(line[a]) & quote) && line[a + 1] == line[a]);
-        if (a < b && !empty.back() && parse_expression(line.substr(a, b - a), e))
+        if (a < b && !empty.back() && parse_expression(line.substr(a, b - a), e)) {
+            // the low byte's parentheses outside what the expression gets
+            const bool byte = data && byte_item(line, a, b, e);
+            if (byte)
+                change(a, 0, "(");
             portable_expression(line, a, b, e, data);
+            if (byte)
+                change(b, 0, own_case(") AND 0FFH", st.op.of(line)));
+        }
     }
     // an empty text in DB gives no byte in MAC, one in the M80 dialect: the
     // item goes with its comma (a DB of nothing else stays)
@@ -229,7 +252,7 @@ void condition(string_view line, const statement &st)
     if (e.has_nul)
         return;
     if (parsed)
-        portable_expression(line, from, to, e, false);
+        portable_expression(line, from, to, e, false, true);
     unsigned v;
     if (parsed && (always_truth(e) || (expression_value(expr, e, v) && (v == 0 || v == 1 || v == 0xFFFF))))
         return;
@@ -639,6 +662,8 @@ void fields_in_place(string_view line, const statement &st, const word_info *row
                (class_of(line[0]) & name_begin) && std::all_of(line.begin(), line.begin() + label_end, is_name_char) &&
                !is_macro(st.label.of(line))) {
         edits.push_back({label_end, 0, ":"});
+    } else if (st.label.len && !st.colon && !op.empty() && directive_label(st.label.of(line))) {
+        edits.push_back({label_end, 0, ":"});  // LIST DB 0: the target reads LIST as its directive
     }
     if (st.op.at == 0 && st.op.len && row && (row->is(i8080) || (row->is(directive) && !same_word(op, "MACLIB"))))
         edits.push_back({0, 0, "\t"});
@@ -668,6 +693,23 @@ void warn_interface(string_view line, const line_fields &f, const statement &st,
                                   : ": -r renames " + string(n == 1 ? "it" : "them") +
                                         ", which changes the module's interface") +
                   "; rename " + (n == 1 ? "it" : "them") + " so in every module that links with this one");
+}
+
+// An ORG of a relocatable module, for a target that takes none there:
+// whether it is ORG 0, which changes nothing and goes; another is told.
+bool module_origin(string_view line, const statement &st)
+{
+    auto [from, to] = operand_field(line, st);
+    unsigned v;
+    if (evaluate(line.substr(from, to - from), v) && v == 0)
+        return true;
+    if (options.warnings) {
+        string org(line.substr(st.op.at, to - st.op.at));
+        warn_here(warning_kind::operand_form, org + " in a relocatable module, which " + string(target().name) +
+                                                  " rejects there: what follows goes at the segment's start plus "
+                                                  "its value; fill up to there with DS by hand");
+    }
+    return false;
 }
 
 // One operand name of a statement whose opcode is `op` (its row; null for
@@ -746,6 +788,10 @@ bool take_statement(string_view line, const line_fields &f, std::size_t k)
         return true;
     }
     if (listing_statement(line, st, row)) {
+        shape[k] = written::comment;
+        return true;
+    }
+    if (row && input.module && target().module_without_org && same_word(op, "ORG") && module_origin(line, st)) {
         shape[k] = written::comment;
         return true;
     }
@@ -853,5 +899,19 @@ void rename_parameters(string_view line, const line_fields &f)
                 changes.change(e, 0, r->suffix);
                 return;
             }
+    });
+}
+
+void warn_parameter_paste(string_view line, const line_fields &f)
+{
+    bool told = false;
+    for_each_code_name(line, f, [&](std::size_t w, std::size_t e, bool) {
+        string_view name = line.substr(w, e - w);
+        if (told || e >= line.size() || line[e] != '&' || !is_parameter(name))
+            return;
+        told = true;
+        warn_here(warning_kind::parameter, string(name) + "& pastes text after the parameter " + string(name) +
+                                               ", which the M80 dialect does not (only text&" + string(name) +
+                                               "): write the name so by hand");
     });
 }

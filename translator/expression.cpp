@@ -1,6 +1,9 @@
 #include "expression.h"
 
+#include <cstring>
+
 #include "symbols.h"
+#include "target.h"
 #include "words.h"
 
 using std::string;
@@ -385,19 +388,56 @@ string character(unsigned char c)
     return std::to_string(c);
 }
 
+bool relation(const expr_node &x) { return x.kind == expr_node::binary && x.op >= expr_op::eq && x.op <= expr_op::ge; }
+
+// MAC's words for the relations, by expr_op from eq on.
+constexpr const char *relation_words[] = {"EQ", "NE", "LT", "LE", "GT", "GE"};
+
 struct edits_of {
     string_view text;
     const expression &e;
     bool text_item, rename;
     std::vector<expr_edit> &out;
     string_view &dollar_number;
+    const target_row &t = target();
 
-    void wrap(const expr_node &x)
+    void wrap(const expr_node &x, const char *open = "(", const char *close = ")")
     {
-        out.push_back({x.at, 0, "("});
-        out.push_back({x.end, 0, ")"});
+        out.push_back({x.at, 0, open});
+        out.push_back({x.end, 0, close});
     }
-    void walk(int n, int parent)
+    // A relation written by its sign (= < > <= >= <>): MAC's word instead,
+    // with blanks around it.
+    void relation_word(const expr_node &x)
+    {
+        std::size_t i = e.nodes[x.a].end, end = e.nodes[x.b].at;
+        while (i < end && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+        if (i >= end || !std::strchr("=<>", text[i]))
+            return;
+        std::size_t n = i + 1 < end && std::strchr("=>", text[i + 1]) && text[i] != '=' ? 2 : 1;
+        string w = relation_words[static_cast<int>(x.op) - static_cast<int>(expr_op::eq)];
+        bool before = i > 0 && (text[i - 1] == ' ' || text[i - 1] == '\t');
+        bool after = i + n < text.size() && (text[i + n] == ' ' || text[i + n] == '\t');
+        out.push_back({i, n, (before ? "" : " ") + w + (after ? "" : " ")});
+    }
+    // The left operand of / MOD SHR where the target divides and shifts
+    // signed: masked to 16 bits, unless it is a number or its value is
+    // known to have bit 15 clear.
+    void unsigned_operand(int a)
+    {
+        const expr_node &x = e.nodes[a];
+        unsigned v;
+        if (x.kind == expr_node::number || x.kind == expr_node::text || (value_of(text, e, a, v) && v < 0x8000))
+            return;
+        if (x.kind == expr_node::group)
+            wrap(x, "(", " AND 0FFFFH)");
+        else
+            wrap(x, "((", ") AND 0FFFFH)");
+    }
+    // n's parent is `parent` (-1 for none); `truth`: only whether n is 0
+    // counts (an IF's value, or AND, OR, XOR of such)
+    void walk(int n, int parent, bool truth = false)
     {
         const expr_node &x = e.nodes[n];
         const expr_node *p = parent < 0 ? nullptr : &e.nodes[parent];
@@ -433,15 +473,25 @@ struct edits_of {
             walk(x.a, n);
             return;
         case expr_node::group:
-            walk(x.a, n);
+            walk(x.a, n, truth);
             return;
-        case expr_node::binary:
+        case expr_node::binary: {
             for (int c : {x.a, x.b})
                 if (shift(e.nodes[c]) && !shift(x))
                     wrap(e.nodes[c]);
-            walk(x.a, n);
-            walk(x.b, n);
+            if (relation(x) && t.relation_words)
+                relation_word(x);
+            if (relation(x) && t.relation_is_one && !truth) {
+                const bool alone = !p || p->kind == expr_node::group;
+                wrap(x, alone ? "0-(" : "(0-(", alone ? ")" : "))");
+            }
+            if (t.signed_arithmetic && (x.op == expr_op::div || x.op == expr_op::mod || x.op == expr_op::shr))
+                unsigned_operand(x.a);
+            const bool bits = truth && (x.op == expr_op::and_ || x.op == expr_op::or_ || x.op == expr_op::xor_);
+            walk(x.a, n, bits);
+            walk(x.b, n, bits);
             return;
+        }
         default:
             return;
         }
@@ -459,12 +509,12 @@ bool expression_value(string_view text, const expression &e, unsigned &v)
 
 bool always_truth(const expression &e) { return e.root >= 0 && truth_of(e, e.root); }
 
-void portable_edits(string_view text, const expression &e, bool text_item, bool rename, std::vector<expr_edit> &edits,
-                    string_view &number_with_dollar)
+void portable_edits(string_view text, const expression &e, bool text_item, bool truth, bool rename,
+                    std::vector<expr_edit> &edits, string_view &number_with_dollar)
 {
     if (e.root < 0 || e.has_nul)
         return;
-    edits_of{text, e, text_item, rename, edits, number_with_dollar}.walk(e.root, -1);
+    edits_of{text, e, text_item, rename, edits, number_with_dollar}.walk(e.root, -1, truth);
 }
 
 bool evaluate(string_view text, unsigned &v)

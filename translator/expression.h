@@ -53,10 +53,13 @@ struct expr_edit {
     std::string text;
 };
 // The changes that make every Z80 assembler read the expression as MAC
-// does; `text_item` says that a quoted text standing alone keeps its
-// bytes (a DB item).  number_with_dollar is set to the first number with a
-// $ inside, whose $ goes under `rename`.
-void portable_edits(std::string_view text, const expression &e, bool text_item, bool rename,
+// does, and the target's assembler too (target.h: relations written by
+// sign, relations that are 1 when true, signed division and shifts);
+// `text_item` says that a quoted text standing alone keeps its bytes (a
+// DB item), `truth` that only whether the value is 0 counts (IF).
+// number_with_dollar is set to the first number with a $ inside, whose $
+// goes under `rename`.
+void portable_edits(std::string_view text, const expression &e, bool text_item, bool truth, bool rename,
                     std::vector<expr_edit> &edits, std::string_view &number_with_dollar);
 
 // The value of an expression of numbers, quoted characters and symbols of

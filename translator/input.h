@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fields.h"
+#include "target.h"
 
 // The case of the words kov writes itself (--case): each statement's in
 // the case of its mnemonic, or all upper or lower case.
@@ -27,6 +28,7 @@ struct kov_options {
     letter_case letters = letter_case::source;
     line_layout layout = line_layout::keep;
     unsigned comment_column = 0;  // --comment-column, counted from 1; 0 for none
+    target_name target = target_name::pasmo;  // --target
     FILE *to = stderr;      // where the warnings go
 };
 extern kov_options options;
@@ -60,6 +62,7 @@ struct kov_input {
     // (their lines, in order, and the next to drop).  A LOCAL within an IF
     // of its body, or whose names a line before it holds, stays.
     std::size_t learnt_lines = 0;
+    bool first_crlf = false;  // the first line ends in CRLF
     struct body_begun {
         std::size_t line, next;
         std::string between;  // the body's lines past its first
@@ -79,6 +82,7 @@ struct kov_input {
     };
     std::unordered_map<std::string, symbol> symbols;
     bool any_macro = false;
+    bool module = false;  // it has PUBLIC or EXTRN: a relocatable module
     // The macro bodies (MACRO, REPT, IRP, IRPC to ENDM) the stage is in,
     // and the names of their parameters (and LOCAL names), upper case.
     unsigned bodies = 0;

@@ -155,6 +155,8 @@ bool take_line(string_view line, string_view eol)
     line_looks = input.looks.size();
     if (!input.macro_bodies.empty())
         note_parameter_uses(line, f);
+    if (input.bodies && options.warnings && target().pastes_before_parameter_only)
+        warn_parameter_paste(line, f);
     if (!input.parameter_renames.empty()) {
         rename_parameters(line, f);
         changed |= !changes.edits.empty();
@@ -303,16 +305,19 @@ void learn_body(string_view line, string_view op, bool alone)
             else
                 define_symbol(st.label.of(line), same_word(op, "MACRO"));
         }
-        if (same_word(op, "EXTRN") || same_word(op, "PUBLIC"))
+        if (same_word(op, "EXTRN") || same_word(op, "PUBLIC")) {
+            input.module = true;
             for (const operand_name *w = f.begin(st); w != f.end(st); ++w)
                 define_symbol(w->of(line), false);
+        }
     }
 }
 
 // One line of the first pass: its names, its bodies.
 [[gnu::always_inline]] inline void learn_line(string_view line, bool bang = true)
 {
-    ++input.learnt_lines;
+    if (++input.learnt_lines == 1)
+        input.first_crlf = !line.empty() && line.back() == '\r';
     learn_names(line, bang);
     if (input.learnt_bodies.empty())
         return;
@@ -471,7 +476,7 @@ inline bool take_line_at(const char *p, std::size_t at, std::size_t end)
 // returns how many it took (that line included; n when none is new).
 std::size_t take_lines(const char *p, std::size_t n, std::size_t &passed)
 {
-    const bool quiet = !options.warnings && !options.rename;
+    const bool quiet = !options.warnings && !options.rename && target().quick_lines;
     const char *bang = static_cast<const char *>(std::memchr(p, '!', n));
     std::size_t at = 0;
     while (at < n) {
@@ -540,6 +545,13 @@ std::size_t statements_input(FILE *in, char *buf, std::size_t max)
     if (!s.learnt) {
         s.learnt = true;
         learn_program(in);
+        // the line the target needs before the program's (.Z80)
+        string_view first = target().first_line;
+        if (!first.empty() && s.learnt_lines) {
+            s.rewritten.append(first);
+            s.rewritten.append(s.first_crlf ? "\r\n" : "\n");
+            ++s.scanner_lines;
+        }
     }
     for (;;) {
         // carried lines that pass as they are, then the one written anew

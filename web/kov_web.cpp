@@ -38,12 +38,13 @@ struct memory_file {
 
 } // namespace
 
-// The options, a bit each, in the order of kov's letters; case and layout
-// as their places in --case=source|upper|lower and --layout=keep|tab|space.
+// The options, a bit each, in the order of kov's letters; case, layout and
+// target as their places in --case=source|upper|lower,
+// --layout=keep|tab|space and --target=pasmo|zmac|m80.
 enum { any_case = 1, warnings = 2, rename_reserved = 4, program_lower = 8 };
 
 extern "C" int kov_web_translate(const char *bytes, std::size_t size, int flags, int letters, int layout,
-                                 int comment_column, const char *name)
+                                 int comment_column, int target, const char *name)
 {
     output.clear();
     told.clear();
@@ -66,6 +67,7 @@ extern "C" int kov_web_translate(const char *bytes, std::size_t size, int flags,
         options.letters = static_cast<letter_case>(letters);
         options.layout = static_cast<line_layout>(layout);
         options.comment_column = static_cast<unsigned>(comment_column);
+        options.target = static_cast<target_name>(target);
         options.to = err.stream;
         watch.output = warnings_output;
         status = scan_whole(in, name, options.any_case ? kov_scan_any_case : kov_scan);

@@ -43,6 +43,7 @@ async function setOptions(page, o) {
         if ((await page.$eval(`#${id}`, (e) => e.checked)) !== on) await page.click(`#${id}`);
     await page.select('#letters', o.letters || 'source');
     await page.select('#layout', o.layout || 'keep');
+    await page.select('#target', o.target || 'pasmo');
     await page.click('#commentColumn', { clickCount: 3 });
     await page.keyboard.type(String(o.commentColumn || 0));
     await page.keyboard.press('Tab');
@@ -123,6 +124,8 @@ async function run() {
         { args: ['-iwr'], o: { ignoreCase: true, warnings: true, rename: true } },
         { args: ['-i', '--case=lower', '--layout=tab', '--comment-column=33'],
           o: { ignoreCase: true, letters: 'lower', layout: 'tab', commentColumn: 33 } },
+        { args: ['-w', '--target=m80'], o: { warnings: true, target: 'm80' } },
+        { args: ['-i', '--target=zmac'], o: { ignoreCase: true, target: 'zmac' } },
         { args: [], o: { program: 'lower' } },
     ];
     for (const { args, o } of runs) {

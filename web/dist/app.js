@@ -13,7 +13,7 @@ function options() {
     return {
         program: $('program').value, ignoreCase: $('ignoreCase').checked, warnings: $('warnings').checked,
         rename: $('rename').checked, letters: $('letters').value, layout: $('layout').value,
-        commentColumn: Math.max(0, Math.min(1000, $('commentColumn').value | 0)),
+        commentColumn: Math.max(0, Math.min(1000, $('commentColumn').value | 0)), target: $('target').value,
     };
 }
 
@@ -126,7 +126,7 @@ $('translatePasted').addEventListener('click', () => {
     add([{ name: 'pasted.asm', bytes, pasted: true }]);
 });
 // new options: every input again
-for (const id of ['program', 'ignoreCase', 'warnings', 'rename', 'letters', 'layout', 'commentColumn'])
+for (const id of ['program', 'ignoreCase', 'warnings', 'rename', 'letters', 'layout', 'commentColumn', 'target'])
     $(id).addEventListener('change', async () => {
         for (let i = 0; i < inputs.length; i++) await show(inputs[i], i);
     });

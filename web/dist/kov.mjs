@@ -9,6 +9,7 @@
 //       letters: 'source',      // --case: 'source', 'upper' or 'lower'
 //       layout: 'keep',         // --layout: 'keep', 'tab' or 'space'
 //       commentColumn: 0,       // --comment-column (0: none)
+//       target: 'pasmo',        // --target: 'pasmo', 'zmac' or 'm80'
 //       name: '-',              // the file name the warnings name
 //   });
 //
@@ -22,6 +23,7 @@ import createKovCore from './kov-core.mjs';
 let core = null;
 const letterCases = ['source', 'upper', 'lower'];
 const layouts = ['keep', 'tab', 'space'];
+const targets = ['pasmo', 'zmac', 'm80'];
 
 function bytesAt(m, at, size) {
     return m.HEAPU8.slice(at, at + size);
@@ -30,12 +32,13 @@ function bytesAt(m, at, size) {
 export async function translate(bytes, options = {}) {
     const {
         program = 'kov', ignoreCase = false, warnings = false, rename = false,
-        letters = 'source', layout = 'keep', commentColumn = 0, name = '-',
+        letters = 'source', layout = 'keep', commentColumn = 0, target = 'pasmo', name = '-',
     } = options;
     if (!(bytes instanceof Uint8Array)) throw new TypeError('translate: bytes must be a Uint8Array');
     if (!['kov', 'lower'].includes(program)) throw new RangeError(`translate: no program ${program}`);
     if (!letterCases.includes(letters)) throw new RangeError(`translate: no case ${letters}`);
     if (!layouts.includes(layout)) throw new RangeError(`translate: no layout ${layout}`);
+    if (!targets.includes(target)) throw new RangeError(`translate: no target ${target}`);
     const m = await (core ??= createKovCore());
     const nameBytes = new TextEncoder().encode(`${name}\0`);
     const input = m._malloc(bytes.length + nameBytes.length);
@@ -45,7 +48,7 @@ export async function translate(bytes, options = {}) {
     let status;
     try {
         status = m._kov_web_translate(input, bytes.length, flags, letterCases.indexOf(letters),
-            layouts.indexOf(layout), commentColumn | 0, input + bytes.length);
+            layouts.indexOf(layout), commentColumn | 0, targets.indexOf(target), input + bytes.length);
     } finally {
         m._free(input);
     }
