@@ -81,6 +81,15 @@ int main(int argc, char **argv)
               "-:3: warning: F& pastes text after the parameter F, which the M80 dialect does not (only text&F): "
               "write the name so by hand\n");
 
+    // for GNU as, what kov leaves as written there
+    run_options gas;
+    gas.args = {"-w", "--target=gas", "-"};
+    gas.stdin_data = "M\tMACRO\n\tENDM\n\tIF\tNUL X\n\tENDIF\n";
+    expect_eq("what GNU as takes otherwise", run(kov, gas).err,
+              "-:1: warning: MACRO is left as the CP/M assemblers write it, which gas does not take: write the body "
+              "as .macro (.rept, .irp) by hand\n"
+              "-:3: warning: NUL X: gas has no NUL: left as written\n");
+
     // -r: a symbol of the program that a Z80 assembler reserves gets a _
     // wherever it stands as one, and nowhere else; a name the program does
     // not define is left

@@ -554,47 +554,59 @@ int main(int argc, char **argv)
     // --target: one source line, what each assembler is given; the forms of
     // the facts each target differs in
     struct for_targets {
-        const char *name, *in, *pasmo, *zmac, *m80;
+        const char *name, *in, *pasmo, *zmac, *m80, *gas;
     };
     const std::vector<for_targets> targets = {
         {"a relation used as a number", "\tDW\tX EQ Y\n", "\tDEFW\tX EQ Y\n", "\tDEFW\t0-(X EQ Y)\n",
-         "\tDEFW\tX EQ Y\n"},
+         "\tDEFW\tX EQ Y\n",
+         "\tDEFW\t0+(X==Y)\n"},
         {"a relation in a sum, under NOT", "\tDW\t1+(X LT 2)\n\tIF\tNOT (X GE 1)\n",
          "\tDEFW\t1+(X LT 2)\n\tIF\tNOT (X GE 1)\n", "\tDEFW\t1+(0-(X LT 2))\n\tIF\tNOT (0-(X GE 1))\n",
-         "\tDEFW\t1+(X LT 2)\n\tIF\tNOT (X GE 1)\n"},
+         "\tDEFW\t1+(X LT 2)\n\tIF\tNOT (X GE 1)\n",
+         "\tDEFW\t0+(1+((X<2)))\n\tIF\t0+(~((X>=1))&0FFFFH)\n"},
         {"relations that IF only tests", "\tIF\tX EQ 1 AND Y NE 2 OR Z GT 3\n",
          "\tIF\tX EQ 1 AND Y NE 2 OR Z GT 3\n", "\tIF\tX EQ 1 AND Y NE 2 OR Z GT 3\n",
-         "\tIF\tX EQ 1 AND Y NE 2 OR Z GT 3\n"},
+         "\tIF\tX EQ 1 AND Y NE 2 OR Z GT 3\n",
+         "\tIF\t0+((((X==1)&(Y!=2))|(Z>3))&0FFFFH)\n"},
         {"relations by sign", "\tIF\tX=5\n\tIF\tX<>5\n\tIF\tX <= 5\n\tIF\tX>=5 AND X<9 OR X>2\n",
          "\tIF\tX=5\n\tIF\tX<>5\n\tIF\tX <= 5\n\tIF\tX>=5 AND X<9 OR X>2\n",
          "\tIF\tX=5\n\tIF\tX<>5\n\tIF\tX <= 5\n\tIF\tX>=5 AND X<9 OR X>2\n",
-         "\tIF\tX EQ 5\n\tIF\tX NE 5\n\tIF\tX LE 5\n\tIF\tX GE 5 AND X LT 9 OR X GT 2\n"},
+         "\tIF\tX EQ 5\n\tIF\tX NE 5\n\tIF\tX LE 5\n\tIF\tX GE 5 AND X LT 9 OR X GT 2\n",
+         "\tIF\t0+((X==5)&0FFFFH)\n\tIF\t0+((X!=5)&0FFFFH)\n\tIF\t0+((X<=5)&0FFFFH)\n\tIF\t0+((((X>=5)&(X<9))|(X>2))&0FFFFH)\n"},
         {"unsigned division and shift", "\tDW\t(0-2)/2,(0-1) SHR 8,X MOD 3,7/2\n",
          "\tDEFW\t(0-2)/2,(0-1) SHR 8,X MOD 3,7/2\n",
          "\tDEFW\t((0-2) AND 0FFFFH)/2,((0-1) AND 0FFFFH) SHR 8,((X) AND 0FFFFH) MOD 3,7/2\n",
-         "\tDEFW\t(0-2)/2,(0-1) SHR 8,X MOD 3,7/2\n"},
+         "\tDEFW\t(0-2)/2,(0-1) SHR 8,X MOD 3,7/2\n",
+         "\tDEFW\t0+((((0-2))&0FFFFH)/2),0+((((0-1))&0FFFFH)>>8),0+(X%3),0+(7/2)\n"},
         {"a division of a known value", "X\tEQU\t100\n\tDW\tX/2\n", "X\tEQU\t100\n\tDEFW\tX/2\n",
-         "X\tEQU\t100\n\tDEFW\tX/2\n", "X\tEQU\t100\n\tDEFW\tX/2\n"},
+         "X\tEQU\t100\n\tDEFW\tX/2\n", "X\tEQU\t100\n\tDEFW\tX/2\n",
+         "X\tEQU\t100\n\tDEFW\t0+(X/2)\n"},
         {"DB items kept to a byte", "T\tEQU\t0FFFFH\n\tDB\tT,-1,Y,5,'A','AB',CR\nCR\tEQU\t13\n",
          "T\tEQU\t0FFFFH\n\tDEFB\tT,-1,Y,5,'A','AB',CR\nCR\tEQU\t13\n",
          "T\tEQU\t0FFFFH\n\tDEFB\t(T) AND 0FFH,(-1) AND 0FFH,(Y) AND 0FFH,5,'A','AB',(CR) AND 0FFH\nCR\tEQU\t13\n",
-         "T\tEQU\t0FFFFH\n\tDEFB\tT,-1,Y,5,'A','AB',CR\nCR\tEQU\t13\n"},
+         "T\tEQU\t0FFFFH\n\tDEFB\tT,-1,Y,5,'A','AB',CR\nCR\tEQU\t13\n",
+         "T\tEQU\t0FFFFH\n\tDEFB\tT,0+(-1),Y,5,'A','AB',CR\nCR\tEQU\t13\n"},
         {"a low byte and a relation in DB", "\tdb\tx eq 1\n", "\tdefb\tx eq 1\n", "\tdefb\t(0-(x eq 1)) and 0ffh\n",
-         "\tdefb\tx eq 1\n"},
+         "\tdefb\tx eq 1\n",
+         "\tdefb\t0+(X==1)\n"},
         {"a label spelled like a directive", "LIST\tDB\t0\nname\tDB\t1\nPAGE:\tNOP\nLOOP\tNOP\n",
          "LIST\tDEFB\t0\nname\tDEFB\t1\nPAGE:\tNOP\nLOOP\tNOP\n", "LIST\tDEFB\t0\nname\tDEFB\t1\nPAGE:\tNOP\nLOOP\tNOP\n",
-         "LIST:\tDEFB\t0\nname:\tDEFB\t1\nPAGE:\tNOP\nLOOP\tNOP\n"},
+         "LIST:\tDEFB\t0\nname:\tDEFB\t1\nPAGE:\tNOP\nLOOP\tNOP\n",
+         "LIST\tDEFB\t0\nNAME\tDEFB\t1\nPAGE:\tNOP\nLOOP\tNOP\n"},
         {"ORG 0 in a module", "\tPUBLIC\tX\n\tORG\t0\nX:\tORG\t100H\n", "\tPUBLIC\tX\n\tORG\t0\nX:\tORG\t100H\n",
-         "\tPUBLIC\tX\n;\tORG\t0\nX:\tORG\t100H\n", "\tPUBLIC\tX\n\tORG\t0\nX:\tORG\t100H\n"},
-        {".Z80 first, in the input's line ends", "\tNOP\r\n", "\tNOP\r\n", "\tNOP\r\n", ".Z80\r\n\tNOP\r\n"},
+         "\tPUBLIC\tX\n;\tORG\t0\nX:\tORG\t100H\n", "\tPUBLIC\tX\n\tORG\t0\nX:\tORG\t100H\n",
+         "\t.globl\tX\n\tORG\t0\nX:\tORG\t100H\n"},
+        {".Z80 first, in the input's line ends", "\tNOP\r\n", "\tNOP\r\n", "\tNOP\r\n", ".Z80\r\n\tNOP\r\n",
+         "\tNOP\r\n"},
         {"the forms all read alike", "X:\tEQU\tHIGH 1234H+1\n\tDB\t1+2 SHL 3,0,''\n",
          "X\tEQU\tHIGH (1234H+1)\n\tDEFB\t1+(2 SHL 3),0\n", "X\tEQU\tHIGH (1234H+1)\n\tDEFB\t1+(2 SHL 3),0\n",
-         "X\tEQU\tHIGH (1234H+1)\n\tDEFB\t1+(2 SHL 3),0\n"},
+         "X\tEQU\tHIGH (1234H+1)\n\tDEFB\t1+(2 SHL 3),0\n",
+         "X\tEQU\t0+((1234H+1)>>8)\n\tDEFB\t0+(1+(2<<3)),0\n"},
     };
-    for (const char *t : {"pasmo", "zmac", "m80"}) {
+    for (const char *t : {"pasmo", "zmac", "m80", "gas"}) {
         std::vector<golden> rows;
         for (const for_targets &r : targets) {
-            std::string want = t[0] == 'p' ? r.pasmo : t[0] == 'z' ? r.zmac : r.m80;
+            std::string want = t[0] == 'p' ? r.pasmo : t[0] == 'z' ? r.zmac : t[0] == 'm' ? r.m80 : r.gas;
             if (t[0] == 'm' && want.rfind(".Z80", 0) != 0)
                 want = ".Z80\n" + want;  // the M80 dialect's first line
             rows.push_back({r.name, r.in, want});
@@ -602,6 +614,27 @@ int main(int argc, char **argv)
         check_table(kov, rows, {"-i", std::string("--target=") + t});
     }
     check_table(kov, {{"an empty input gets no first line", "", ""}}, {"--target=m80"});
+    // GNU as alone: symbols in one case, without $ ? @; what it reads in
+    // quoted text; the relative jumps' $+1; HIGH and LOW of an address; the
+    // module directives and the include
+    check_table(kov,
+                {
+                    {"symbols in one case", "Loop:\tJMP\tLOOP\nCON$OUT\tEQU\t2\n?p:\tLXI\tH,@x+CONOUT\n@x:\tLDA\t?P\n",
+                     "LOOP:\tJP\tLOOP\nCONOUT\tEQU\t2\n_Q_P:\tLD\tHL,0+(_A_X+CONOUT)\n_A_X:\tLD\tA,(_Q_P)\n"},
+                    {"registers and instruction names keep the table's case", "\tmvi\ta,jmp\n\tmov\ta,b\n",
+                     "\tld\ta,0c3h\n\tld\ta,b\n"},
+                    {"doubled quotes in text", "\tDB\t'it''s',''''\n\tCPI\t''''\n", "\tDEFB\t'it',39,'s',39\n\tCP\t39\n"},
+                    {"a relative jump's $", "\tDJNZ\t$\n\tJR\t$+2\n", "\tDJNZ\t$+1\n\tJR\t0+(($+1)+2)\n"},
+                    {"HIGH and LOW of an address, NOT", "L1:\tMVI\tA,HIGH L1\n\tMVI\tB,LOW L1\n\tDW\tNOT 0\n",
+                     "L1:\tLD\tA,0+(L1>>8)\n\tLD\tB,0+(L1&0FFH)\n\tDEFW\t0+(~0&0FFFFH)\n"},
+                    {"binary numbers, $ in numbers", "\tDB\t0101b,1$1,0FFh\n", "\tDEFB\t0101B,11,0FFh\n"},
+                    {"IF tests bit 0", "\tIF\tX\n\tIF\tX+1\n", "\tIF\t((X)&1)\n\tIF\t((0+((X+1)&0FFFFH))&1)\n"},
+                    {"module directives", "\tCSEG\n\tDSEG\n\tPUBLIC\tA1\n\tEXTRN\tB1\nA1:\tCALL\tB1\n",
+                     "\t.text\n\t.data\n\t.globl\tA1\n\t.extern\tB1\nA1:\tCALL\tB1\n"},
+                    {"an include", "\tMACLIB\tCPM3\n", "\t.include \"CPM3.LIB\"\n"},
+                    {"NUL stays", "\tIF\tNUL X\n", "\tIF\tNUL X\n"},
+                },
+                {"-i", "--target=gas"});
 
     // a call of the program's macro named like a Z80 word is a call: its
     // <...> arguments translated, the rest as written, the name renamed

@@ -120,9 +120,41 @@ std::pair<std::size_t, std::size_t> operand_field(string_view line, const statem
 // The changes that make every Z80 assembler read the expression
 // line[from..to) as MAC does (expression.h); a quoted text standing alone
 // keeps its bytes when it is a DB item.
-void portable_expression(string_view line, std::size_t from, std::size_t to, const expression &e, bool text_item,
-                         bool truth = false)
+// For a target with c_expressions: the expression line[from..to) written
+// whole in its form, the names in it as the stage writes them; one it
+// cannot take (NUL) is left and told.
+void c_form_expression(string_view line, std::size_t from, std::size_t to, const expression &e, bool relative,
+                       bool truth)
 {
+    auto name = [&](std::size_t a, std::size_t b) {
+        for (const edit &x : edits)
+            if (x.at == from + a && x.len == b - a && x.len)
+                return string(x.text);
+        return string(line.substr(from + a, b - a));
+    };
+    string out;
+    if (!c_expression(line.substr(from, to - from), e, relative, truth, name, out)) {
+        if (options.warnings)
+            warn_here(warning_kind::operand_form, string(line.substr(from, to - from)) + ": " +
+                                                      string(target().name) + " has no NUL: left as written");
+        return;
+    }
+    edits.erase(std::remove_if(edits.begin(), edits.end(), [&](const edit &x) { return x.at >= from && x.at < to; }),
+                edits.end());
+    change(from, to - from, std::move(out));
+}
+
+void portable_expression(string_view line, std::size_t from, std::size_t to, const expression &e, bool text_item,
+                         bool truth = false, bool relative = false)
+{
+    if (target().c_expressions) {
+        string items;
+        if (!(text_item && e.nodes[static_cast<std::size_t>(e.root)].kind == expr_node::text))
+            c_form_expression(line, from, to, e, relative, truth);
+        else if (text_as_items(line.substr(from, to - from), items))
+            change(from, to - from, std::move(items));
+        return;
+    }
     std::vector<expr_edit> found;
     string_view number;  // the first with a $ inside
     portable_edits(line.substr(from, to - from), e, text_item, truth, options.rename, found, number);
@@ -185,7 +217,7 @@ bool byte_item(string_view line, std::size_t from, std::size_t to, const express
 // outside quotes and parentheses part them), parsed and written so that
 // every Z80 assembler reads it as MAC does; an operand kov cannot parse
 // (a macro's pasted words ...) is left as it is.
-void portable_operands(string_view line, const statement &st, bool data)
+void portable_operands(string_view line, const statement &st, bool data, bool relative)
 {
     auto [from, to] = operand_field(line, st);
     if (!may_need_writing(line, from, to))
@@ -218,7 +250,7 @@ void portable_operands(string_view line, const statement &st, bool data)
             const bool byte = data && byte_item(line, a, b, e);
             if (byte)
                 change(a, 0, "(");
-            portable_expression(line, a, b, e, data);
+            portable_expression(line, a, b, e, data, false, relative);
             if (byte)
                 change(b, 0, own_case(") AND 0FFH", st.op.of(line)));
         }
@@ -249,15 +281,19 @@ void condition(string_view line, const statement &st)
         return;
     expression &e = scratch;
     bool parsed = parse_expression(expr, e);
-    if (e.has_nul)
+    if (e.has_nul) {
+        if (target().c_expressions && options.warnings)
+            warn_here(warning_kind::operand_form,
+                      string(expr) + ": " + string(target().name) + " has no NUL: left as written");
         return;
+    }
     if (parsed)
         portable_expression(line, from, to, e, false, true);
     unsigned v;
     if (parsed && (always_truth(e) || (expression_value(expr, e, v) && (v == 0 || v == 1 || v == 0xFFFF))))
         return;
-    change(from, 0, "(");
-    change(to, 0, own_case(") AND 1", st.op.of(line)));
+    change(from, 0, string(target().bit0_open));
+    change(to, 0, own_case(string(target().bit0_close), st.op.of(line)));
 }
 
 // MACLIB NAME reads NAME.LIB, which a Z80 assembler reads as INCLUDE
@@ -271,12 +307,20 @@ void library(string_view line, const statement &st)
     if (name.empty() || same_word(name, "Z80") || !std::all_of(name.begin(), name.end(), is_name_char))
         return;
     string_view op = st.op.of(line);
-    change(st.op.at, st.op.len, own_lower(op) ? "include" : "INCLUDE");
     bool lower_name = std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-    change(to, 0, lower_name ? ".lib" : ".LIB");
+    if (!target().include_open.empty()) {
+        change(st.op.at, to - st.op.at,
+               string(target().include_open) + string(name) + (lower_name ? ".lib" : ".LIB") +
+                   string(target().include_close));
+    } else {
+        change(st.op.at, st.op.len, own_lower(op) ? "include" : "INCLUDE");
+        change(to, 0, lower_name ? ".lib" : ".LIB");
+    }
     if (options.warnings)
-        warn_here(warning_kind::library, "MACLIB " + string(name) + " reads " + upper(name) +
-                                             ".LIB: written INCLUDE " + string(name) + (lower_name ? ".lib" : ".LIB") +
+        warn_here(warning_kind::library, "MACLIB " + string(name) + " reads " + upper(name) + ".LIB: written " +
+                                             (target().include_open.empty() ? "INCLUDE " : string(target().include_open)) +
+                                             string(name) + (lower_name ? ".lib" : ".LIB") +
+                                             string(target().include_close) +
                                              "; translate that library with kov as well");
 }
 
@@ -300,8 +344,9 @@ bool relative_target(string_view line, const statement &st)
     if (any && options.warnings)
         warn_here(warning_kind::relative,
                   "$ in the target of " + upper(st.op.of(line)) +
-                      " is where Z80.LIB computes the offset, one byte after the statement: written ($+1), "
-                      "so that it jumps where the original does, one byte later than it reads");
+                      " is where Z80.LIB computes the offset, one byte after the statement: written " +
+                      (target().relative_unparenthesized ? "$+1" : "($+1)") +
+                      ", so that it jumps where the original does, one byte later than it reads");
     return any;
 }
 
@@ -513,9 +558,15 @@ void rename_name(string_view line, const field &w, bool symbol)
                           ": the CP/M assemblers ignore the $, Z80 assemblers read such names otherwise; -r drops it");
         }
     }
-    if (!options.rename)
+    const bool one_case = target().symbols_in_one_case;
+    if (!options.rename && !one_case)
         return;
-    string r = renamed(name);
+    string r = options.rename ? renamed(name) : string();
+    if (one_case) {
+        r = one_case_symbol(r.empty() ? name : string_view(r));
+        if (r == name)
+            r.clear();
+    }
     if (!r.empty())
         change(w.at, w.len, std::move(r));
 }
@@ -526,7 +577,7 @@ void rename_name(string_view line, const field &w, bool symbol)
 void rename_symbols(string_view line, const line_fields &f, const statement &st,
                     const std::vector<std::pair<std::size_t, std::size_t>> &spans = {})
 {
-    if (!options.warnings && !options.rename)
+    if (!options.warnings && !options.rename && !target().symbols_in_one_case)
         return;
     if (st.label.len)
         rename_name(line, st.label, is_symbol(st.label.of(line)));
@@ -712,6 +763,21 @@ bool module_origin(string_view line, const statement &st)
     return false;
 }
 
+// A directive that the target spells otherwise (CSEG .text); for one
+// that writes no macro as the CP/M assemblers do, a body's first line
+// told.
+void target_spelling(const statement &st, string_view op)
+{
+    string_view d = target_directive(op);
+    if (!d.empty())
+        change(st.op.at, st.op.len, string(d));
+    if (target().c_expressions && options.warnings &&
+        (same_word(op, "MACRO") || same_word(op, "REPT") || same_word(op, "IRP") || same_word(op, "IRPC")))
+        warn_here(warning_kind::expansion, upper(op) + " is left as the CP/M assemblers write it, which " +
+                                               string(target().name) +
+                                               " does not take: write the body as .macro (.rept, .irp) by hand");
+}
+
 // One operand name of a statement whose opcode is `op` (its row; null for
 // none).  Whether the statement needs kov's look at its output for an
 // instruction name left as a value.
@@ -721,7 +787,8 @@ bool take_name(string_view line, const operand_name &w, const word_info *op, str
     string_view name = w.of(line);
     const word_info *row = word_lookup(name);
     // most names are none of kov's words, no alias, and need no look
-    if (!row && !options.warnings && !options.rename && (input.aliases.empty() || !alias_of(name)))
+    if (!row && !options.warnings && !options.rename && target().quick_lines &&
+        (input.aliases.empty() || !alias_of(name)))
         return false;
     if (input.bodies && (is_parameter(name) || pasted(line, w))) {
         if (options.warnings && pasted(line, w))
@@ -743,7 +810,8 @@ bool take_name(string_view line, const operand_name &w, const word_info *op, str
         change(w.at, w.len, register_place ? own_case(*r, op_word) : string(numbers + ri->value, 1));
         return false;
     }
-    rename_name(line, w, false);
+    if (!row || !target().symbols_in_one_case)
+        rename_name(line, w, false);  // (a word of kov's is no symbol: the table's case serves)
     if (!row || register_place)
         return false;
     if (!call && op && op->has_values()) {
@@ -841,13 +909,12 @@ bool take_statement(string_view line, const line_fields &f, std::size_t k)
     if (st.colon && st.op.len && st.op.at > 0 && line[st.op.at - 1] == ':' &&
         (class_of(line[st.op.at]) & name_begin) && !same_word(op, "MACLIB"))
         edits.push_back({st.op.at, 0, "\t"});
-    if (row && same_word(op, "IF"))
-        condition(line, st);
     if (row && same_word(op, "MACLIB"))
         library(line, st);
     if (row && row->is(relative))
         relative_target(line, st);
-    if ((options.warnings || options.rename) && st.label.len && !is_parameter(st.label.of(line)))
+    if ((options.warnings || options.rename || target().symbols_in_one_case) && st.label.len &&
+        !is_parameter(st.label.of(line)))
         rename_name(line, st.label, is_symbol(st.label.of(line)));
     if (call || (!row && op.find('$') != string_view::npos))
         rename_name(line, st.op, call);
@@ -866,8 +933,12 @@ bool take_statement(string_view line, const line_fields &f, std::size_t k)
             values |= take_name(line, *w, row, op, call);
     if (options.warnings && row && (same_word(op, "PUBLIC") || same_word(op, "EXTRN")))
         warn_interface(line, f, st, op);
+    if (row && same_word(op, "IF"))
+        condition(line, st);
     if (row && !call && row->has_values() && !same_word(op, "IF"))
-        portable_operands(line, st, same_word(op, "DB"));
+        portable_operands(line, st, same_word(op, "DB"), row->is(relative));
+    if (row && row->is(directive))
+        target_spelling(st, op);
     if (st.label.len && outside_bodies && (same_word(op, "EQU") || same_word(op, "SET"))) {
         auto [from, to] = operand_field(line, st);
         set_value(st.label.of(line), line.substr(from, to - from));

@@ -498,7 +498,98 @@ struct edits_of {
     }
 };
 
+// The C form of node n (c_expression).
+struct c_form {
+    string_view text;
+    const expression &e;
+    bool relative;
+    const std::function<string(std::size_t, std::size_t)> &name;
+    bool nul = false;
+
+    // Whether node n may be below 0 where MAC's value is 8000H and up: it
+    // holds a subtraction, a negation or a NOT.  Only such a value is
+    // masked before a division, a shift right or a relation, since GNU as
+    // masks no address (it keeps addresses relocatable until ld).
+    bool may_be_negative(int n) const
+    {
+        const expr_node &x = e.nodes[n];
+        if (x.op == expr_op::sub || x.op == expr_op::neg || x.op == expr_op::not_)
+            return true;
+        return (x.a >= 0 && may_be_negative(x.a)) || (x.b >= 0 && may_be_negative(x.b));
+    }
+    string masked(int n)
+    {
+        if (!may_be_negative(n))
+            return of(n);
+        return "(" + of(n) + "&0FFFFH)";
+    }
+    string of(int n, bool root = false)
+    {
+        const expr_node &x = e.nodes[n];
+        switch (x.kind) {
+        case expr_node::number: {
+            string r;
+            for (char c : text.substr(x.at, x.end - x.at))
+                if (c != '$')
+                    r += c;
+            if (!r.empty() && (r.back() == 'b'))
+                r.back() = 'B';  // 0101b reads as a local label's name
+            return r;
+        }
+        case expr_node::text: {
+            string chars;
+            if (!quoted_chars(text, x.at, x.end, chars) || chars.empty() || chars.size() > 2)
+                return string(text.substr(x.at, x.end - x.at));
+            string v = character(static_cast<unsigned char>(chars[0]));
+            return chars.size() == 1 ? v : "(" + v + "+" + character(static_cast<unsigned char>(chars[1])) + "*256)";
+        }
+        case expr_node::name: return name(x.at, x.end);
+        case expr_node::here: return !relative ? "$" : root ? "$+1" : "($+1)";
+        case expr_node::nul: nul = true; return string();
+        case expr_node::group: return "(" + of(x.a) + ")";
+        case expr_node::unary:
+            switch (x.op) {
+            case expr_op::not_: return "(~" + of(x.a) + "&0FFFFH)";  // MAC's NOT 0FFFFH is 0
+            case expr_op::high: return "(" + masked(x.a) + ">>8)";  // (a DB or an 8-bit operand keeps its low byte)
+            case expr_op::low: return "(" + of(x.a) + "&0FFH)";
+            case expr_op::neg: return "(-" + of(x.a) + ")";
+            default: return of(x.a);
+            }
+        case expr_node::binary: {
+            static const char *const ops[] = {"", "|", "^", "&", "", "", "", "==", "!=", "<", "<=", ">",
+                                              ">=", "+", "-", "*", "/", "%", "<<", ">>"};
+            const char *op = ops[static_cast<int>(x.op)];
+            const bool unsigned16 = x.op == expr_op::div || x.op == expr_op::mod || relation(x);
+            if (unsigned16)
+                return "(" + masked(x.a) + op + masked(x.b) + ")";
+            if (x.op == expr_op::shr)
+                return "(" + masked(x.a) + op + of(x.b) + ")";
+            return "(" + of(x.a) + op + of(x.b) + ")";
+        }
+        }
+        return string();
+    }
+};
+
 } // namespace
+
+bool c_expression(string_view text, const expression &e, bool relative, bool truth,
+                  const std::function<string(std::size_t, std::size_t)> &name, string &out)
+{
+    if (e.root < 0 || e.has_nul)
+        return false;
+    c_form f{text, e, relative, name};
+    out = f.of(e.root, true);
+    if (f.nul)
+        return false;
+    const expr_node &root = e.nodes[static_cast<std::size_t>(e.root)];
+    if (truth && root.kind != expr_node::number && root.kind != expr_node::name &&
+        !(root.kind == expr_node::unary && root.op == expr_op::not_))
+        out = "(" + out + "&0FFFFH)";  // 0FFFFH+1 is 0 in MAC
+    if (!out.empty() && out[0] == '(')
+        out.insert(0, "0+");
+    return true;
+}
 
 bool parse_expression(string_view text, expression &e) { return parser(text, e).parse(); }
 
@@ -521,4 +612,32 @@ bool evaluate(string_view text, unsigned &v)
 {
     expression e;
     return parse_expression(text, e) && expression_value(text, e, v);
+}
+
+bool text_as_items(string_view quoted, string &out)
+{
+    string chars;
+    if (quoted.size() < 2 || !quoted_chars(quoted, 0, quoted.size(), chars))
+        return false;
+    bool plain = quoted[0] == '\'' && chars.find('\'') == string::npos;
+    if (plain || chars.empty())
+        return false;
+    out.clear();
+    bool open = false;
+    for (char c : chars) {
+        if (c == '\'' || c == '"' || c == '\\') {
+            if (open)
+                out += '\'';
+            open = false;
+            out += (out.empty() ? "" : ",") + std::to_string(static_cast<unsigned char>(c));
+            continue;
+        }
+        if (!open)
+            out += out.empty() ? "'" : ",'";
+        open = true;
+        out += c;
+    }
+    if (open)
+        out += '\'';
+    return true;
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,22 @@ struct expr_edit {
 // goes under `rename`.
 void portable_edits(std::string_view text, const expression &e, bool text_item, bool truth, bool rename,
                     std::vector<expr_edit> &edits, std::string_view &number_with_dollar);
+
+// For a target that has c_expressions: the expression written whole in C's
+// operators, each operation in parentheses, computed as MAC does in 16
+// bits (division, MOD, SHR and the relations on the 16-bit values); its
+// names as `name` gives each (text[at..end)), a $ that is a term of a
+// relative jump's target as $+1 (`relative`); masked to 16 bits where
+// only whether it is 0 counts (`truth`, IF).  Never begins with a
+// parenthesis, which would read as memory.  False for one with NUL.
+bool c_expression(std::string_view text, const expression &e, bool relative, bool truth,
+                  const std::function<std::string(std::size_t, std::size_t)> &name, std::string &out);
+
+// A quoted text standing as DB items, for an assembler that reads no
+// doubled quote in it: runs of its characters in '...', each quote and
+// backslash as its number ('it''s' is 'it',39,'s'); false when it needs
+// no such writing.
+bool text_as_items(std::string_view quoted, std::string &out);
 
 // The value of an expression of numbers, quoted characters and symbols of
 // known value; false when kov cannot tell it.

@@ -11,9 +11,10 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
-enum class target_name { pasmo, zmac, m80 };
+enum class target_name { pasmo, zmac, m80, gas };
 
 struct target_row {
     std::string_view name;
@@ -42,6 +43,25 @@ struct target_row {
     // whether the stage's quick look at a line serves it: for pasmo, a
     // line with none of the forms the stage writes passes as it is
     bool quick_lines;
+    // expressions written whole in C's operators, each operation in
+    // parentheses, as MAC computes them in 16 bits (GNU as: its & | ^ bind
+    // tighter than +, it has no HIGH or LOW, it divides signed); a number
+    // with a binary suffix in upper case
+    bool c_expressions;
+    // symbols in one case, with no $ and no ? or @ (which it rejects), as
+    // MAC compares them: each written as symbol_key gives it, ? as _Q_, @
+    // as _A_
+    bool symbols_in_one_case;
+    // the target of DJNZ and JR: $ and its offset as written, $+1 not in
+    // parentheses
+    bool relative_unparenthesized;
+    // IF tests bit 0: what goes around its value
+    std::string_view bit0_open, bit0_close;
+    // the directives it spells otherwise: each 8080 directive, and its
+    // spelling (CSEG .text); and how it includes a file ("" for INCLUDE)
+    const std::string_view (*directives)[2];
+    std::size_t directive_count;
+    std::string_view include_open, include_close;
     // what --help and the manual say it changes
     std::string_view changes;
 };
@@ -55,3 +75,7 @@ std::string_view target_names();
 // Whether the target reads a first-column word so spelled (any case) as a
 // directive, when no colon follows it.
 bool directive_label(std::string_view word);
+// The target's spelling of an 8080 directive, empty when it is the same.
+std::string_view target_directive(std::string_view word);
+// A symbol as a target that has symbols_in_one_case writes it.
+std::string one_case_symbol(std::string_view name);

@@ -40,7 +40,7 @@ struct memory_file {
 
 // The options, a bit each, in the order of kov's letters; case, layout and
 // target as their places in --case=source|upper|lower,
-// --layout=keep|tab|space and --target=pasmo|zmac|m80.
+// --layout=keep|tab|space and --target=pasmo|zmac|m80|gas.
 enum { any_case = 1, warnings = 2, rename_reserved = 4, program_lower = 8 };
 
 extern "C" int kov_web_translate(const char *bytes, std::size_t size, int flags, int letters, int layout,

@@ -11,6 +11,26 @@ const missing = {
     asm80: [/^\s*SLL\b/i, /\bOUT\s*\(C\),\s*0\b/i, /(^|[^\w$@?'])[@?_][\w$@?]/,
         /\bRST\s+8\*\([^)]*[G-Zg-z_@?]/],
     pasmo: [/\bIN\s*F,\s*\(C\)/i, /\bOUT\s*\(C\),\s*0\b/i],
+    gas: [],
+};
+
+// GNU as places a program's code in a relocatable section: an address is
+// no number there until ld places it, so it takes no division or mask of
+// one, and no ORG that moves back.
+const gasAddressArithmetic = {
+    why: 'GNU as keeps addresses relocatable until ld places them, and divides or masks none ' +
+        '("invalid operands (.text and *ABS* sections)")',
+    evidence: /\$-[A-Z_][\w]*\)[^;]*\//,
+};
+const gasAddressMask = {
+    why: 'GNU as keeps addresses relocatable until ld places them, and takes no AND of one ' +
+        '("invalid operands (.text and *ABS* sections) for `&\')',
+    evidence: /\(\(?\$\)?&0FFE0H\)|\$&/,
+};
+const gasOrgBack = {
+    why: 'GNU as moves no ORG back ("attempt to move .org backwards"): the program patches earlier ' +
+        'addresses after later ones',
+    evidence: /^\s*ORG\s/m,
 };
 
 const quoteInString = {
@@ -36,6 +56,15 @@ const dialect = {
     asm80: {
         romsum_memory_checksum: reserved('BIT', /^BIT\b/m),
         mft46a_multiple_file_transfer_mixedcase: reserved('EX', /^ex\s+equ\b/m),
+    },
+    gas: {
+        dir_dump_directory_entries: quoteInString,
+        file_ext_directory_extents: quoteInString,
+        icom_fd3812_disk_diagnostic: quoteInString,
+        mft46a_multiple_file_transfer_mixedcase: { why: fractionalDivision.why,
+            evidence: /\(\(\(\(\$\+15\)\)\/16\)\*16\)/ },
+        thinker_toys_cbios_ttcbios: gasAddressArithmetic,
+        wsufix4_wordstar_patch_mixedcase: gasOrgBack,
     },
     pasmo: {
         dir_dump_directory_entries: quoteInString,
@@ -84,6 +113,10 @@ const images = {
 // instruction stops pasmo (-r renames it).
 const keptDollar = { runs: ['-i'], evidence: /^[A-Za-z?@][\w?@]*\$[\w$?@]*:?[ \t]/m,
     why: 'without -r the $ inside names stays, and pasmo reads such a name otherwise than MAC, which ignores the $' };
+images.pli_chain_program_chainer.push({ ...images.pli_chain_program_chainer[0], runs: ['-i -r --target=gas'],
+    why: images.pli_chain_program_chainer[0].why.replace('pasmo stops', 'GNU as stops') });
+images.dri_asm_as4sear_symbol_search = [{ ...gasAddressMask, runs: ['-i -r --target=gas'] }];
+images.modem7_atr8000_overlay_m7atr1 = [{ ...gasAddressMask, runs: ['-i -r --target=gas'] }];
 for (const name of ['cpm3_putrsx_output_redirection_rsx', 'cpm3_resbdos_resident_bdos', 'help11_help_file_viewer',
     'mpm2_serialization_program_mpm2srl', 'cpm3_timestamp_ts312', 'cpm3_cpm22_bios_emulator_rsx'])
     images[name] = [keptDollar];
@@ -98,6 +131,18 @@ exports.explainImage = (name, run, z80text, librariesText = '') => {
         const lines = (entry.library ? librariesText : z80text).split('\n');
         const i = lines.findIndex((l) => entry.evidence.test(l + '\n'));
         if (i >= 0) return `${entry.why}; ${entry.library ? "library line " : "z80.asm:"}${i + 1}: ${lines[i].trim()}`;
+    }
+    return null;
+};
+
+// What kov does not yet write for GNU as: a macro body left in the CP/M
+// assemblers' form (MACRO, REPT, IRP, IRPC), in the program or in a library
+// it includes.  The line, or null.
+exports.gasNotYet = (z80text, librariesText = '') => {
+    for (const [where, text] of [['z80.asm', z80text], ['library', librariesText]]) {
+        const lines = text.split('\n');
+        const i = lines.findIndex((l) => /^[^;\s]*[ \t]+(MACRO|REPT|IRPC?)\b/i.test(l.split(';')[0]));
+        if (i >= 0) return `${where}:${i + 1}: ${lines[i].trim()}`;
     }
     return null;
 };

@@ -34,6 +34,10 @@
 // A relocatable module (NAME.link beside its image: what RMAC and LINK made
 // of it) is laid out as LINK did before pasmo assembles it (layOut), and a
 // library it includes is translated beside it.
+// With --gas PREFIX (GNU as for the Z80: PREFIXas and PREFIXld), the real
+// programs and the byte proof once more for it: kov --target=gas, as
+// -march=z80 -colonless, ld to Intel HEX (a module linked for real, its
+// segments at LINK's bases and each external --defsym'd its value).
 // The value kov gives each 8080 instruction name is checked against the
 // opcode asm80 assembles for it.
 'use strict';
@@ -111,7 +115,31 @@ const assemblers = {
         const r = run(opt.pasmo, ['--nocase', '--hex', src, hex], dir);
         return r.status === 0 ? { mem: readHex(path.join(dir, hex)) } : { error: (r.err + r.out).trim() };
     },
+    // link: ld's options of the layout (the code at 0 without)
+    gas: (opt, dir, src, link = ['-Ttext=0']) => {
+        const obj = src.replace(/\.asm$/, '.o'), hex = src.replace(/\.asm$/, '.gas.hex');
+        let r = run(`${opt.gas}as`, ['-march=z80', '-colonless', '-o', obj, src], dir);
+        if (r.status !== 0) return { error: (r.err + r.out).replace(/^.*Assembler messages:\n/, '').trim() };
+        r = run(`${opt.gas}ld`, [...link, '--oformat', 'ihex', '-o', hex, obj], dir);
+        return r.status === 0 ? { mem: readHex(path.join(dir, hex)) } : { error: (r.err + r.out).trim() };
+    },
 };
+
+// ld's options for a module in LINK's layout: the code and data sections at
+// the CSEG and DSEG bases, each external of kov's translation (.extern; by
+// its first six characters, as RMAC keeps them) at its value.
+function gasLink(z80text, link) {
+    // (kov writes ? as _Q_ and @ as _A_ for GNU as)
+    const key = (name) => name.toUpperCase().replace(/_Q_/g, '?').replace(/_A_/g, '@').replace(/\$/g, '').slice(0, 6);
+    const externals = new Map([...link.externals].map(([n, v]) => [key(n), v]));
+    const args = [`-Ttext=0x${hex4(link.bases.CSEG || 0)}`, `-Tdata=0x${hex4(link.bases.DSEG || 0)}`];
+    for (const m of z80text.matchAll(/^[ \t]+\.extern[ \t]+([^;\r\n]*)/gim))
+        for (const name of m[1].split(',').map((n) => n.trim()).filter(Boolean)) {
+            if (!externals.has(key(name))) throw new Error(`the link layout has no value for ${name}`);
+            args.push(`--defsym=${name}=0x${hex4(externals.get(key(name)))}`);
+        }
+    return args;
+}
 
 function asm80(opt, dir, src, machine) {
     const hex = src.replace(/\.asm$/, `.${machine}.hex`);
@@ -136,7 +164,7 @@ const lowerMnemonic = /^[^;\s]*[ \t]+(mov|mvi|lxi|lda|sta|lhld|shld|ldax|stax|in
 
 // counts: where this run's figures go; extra: kov's options for this run
 // (-r, or a case and layout), named in its report
-function compareSource(opt, file, tally, counts, extra = []) {
+function compareSource(opt, file, tally, counts, extra = [], assemblersUsed = ['asm80', 'pasmo']) {
     const name = path.basename(file, '.asm') + (extra.length ? ' ' + extra.join(' ') : '');
     const dir = path.join(opt.work, name.replace(/[ =]/g, ''));
     fs.mkdirSync(dir, { recursive: true });
@@ -149,7 +177,7 @@ function compareSource(opt, file, tally, counts, extra = []) {
     const base = assemblers.asm80_8080(opt, dir, 'i8080.asm');
     if (!base.mem) return report(tally, 'failed', name, `the 8080 original does not assemble: ${base.error}`);
 
-    for (const which of ['asm80', 'pasmo']) {
+    for (const which of assemblersUsed) {
         const got = assemblers[which](opt, dir, 'z80.asm');
         const t = counts[which];
         t.compared++;
@@ -401,7 +429,7 @@ function translateLibraries(opt, folder, dir, z80text, options) {
     const have = fs.existsSync(libs) ? fs.readdirSync(libs).map((f) => path.join(libs, f)) : [];
     const own = fs.readdirSync(folder).filter((f) => /\.asm$/i.test(f)).map((f) => path.join(folder, f));
     let text = '';
-    for (const m of z80text.matchAll(/^[ \t]+INCLUDE[ \t]+([\w.]+)/gim)) {
+    for (const m of z80text.matchAll(/^[ \t]+\.?INCLUDE[ \t]+"?([\w.]+)/gim)) {
         const base = m[1].replace(/\.LIB$/i, '').toUpperCase();
         const file = have.find((f) => path.basename(f).toUpperCase() === m[1].toUpperCase()) ||
             own.find((f) => path.basename(f).toUpperCase().startsWith(base + '_'));
@@ -417,41 +445,50 @@ function translateLibraries(opt, folder, dir, z80text, options) {
 // The byte proof: MAC's image of each program (RMAC's and LINK's for a
 // module with NAME.link) against pasmo's of kov's translation, with -i and
 // with -i -r.
-function proveImages(opt, tally) {
+function proveImages(opt, tally, which = 'pasmo') {
     const folders = [opt.dricorpus, opt.z80lib].filter((d) => d && fs.existsSync(path.join(d, 'images')));
     if (!folders.length) return console.log('no images/ folder in the corpus: the byte proof was skipped');
-    const figures = { '-i': [0, 0], '-i -r': [0, 0] };
+    const runs = which === 'gas' ? [['-i', '-r', '--target=gas']] : [['-i'], ['-i', '-r']];
+    const figures = Object.fromEntries(runs.map((o) => [o.join(' '), [0, 0]]));
     for (const folder of folders)
         for (const hex of fs.readdirSync(path.join(folder, 'images')).filter((f) => /\.hex$/.test(f)).sort()) {
             const name = path.basename(hex, '.hex');
             const image = readHex(path.join(folder, 'images', hex));
-            for (const options of [['-i'], ['-i', '-r']]) {
+            for (const options of runs) {
                 const label = options.join(' ');
-                const dir = path.join(opt.work, 'images', name + options.join(''));
+                const dir = path.join(opt.work, 'images', name + options.join('').replace(/=/g, ''));
                 fs.mkdirSync(dir, { recursive: true });
                 fs.copyFileSync(path.join(folder, name + '.asm'), path.join(dir, 'mac.asm'));
                 const z80 = translate(opt, 'mac.asm', dir, options);
                 const libraries = translateLibraries(opt, folder, dir, z80, options);
                 const linkFile = path.join(folder, 'images', name + '.link');
-                const laid = fs.existsSync(linkFile) ? layOut(z80, readLink(linkFile)) : z80;
-                fs.writeFileSync(path.join(dir, 'z80.asm'), laid, 'latin1');
-                const got = assemblers.pasmo(opt, dir, 'z80.asm');
+                const link = fs.existsSync(linkFile) ? readLink(linkFile) : null;
+                let got;
+                if (which === 'gas') {
+                    fs.writeFileSync(path.join(dir, 'z80.asm'), z80, 'latin1');
+                    got = assemblers.gas(opt, dir, 'z80.asm', link ? gasLink(z80, link) : undefined);
+                } else {
+                    fs.writeFileSync(path.join(dir, 'z80.asm'), link ? layOut(z80, link) : z80, 'latin1');
+                    got = assemblers.pasmo(opt, dir, 'z80.asm');
+                }
                 let problem = null;
-                if (!got.mem) problem = `pasmo: ${got.error.split('\n').slice(0, 2).join(' ')}`;
+                if (!got.mem) problem = `${which}: ${got.error.split('\n').slice(0, 2).join(' ')}`;
                 else {
                     const wrong = [...image.keys()].filter((a) => got.mem.get(a) !== image.get(a));
                     if (wrong.length) problem = `${wrong.length} of ${image.size} bytes differ, the first at ` +
-                        `${hex4(wrong[0])}: MAC ${byteAt(image, wrong[0])}, pasmo ${byteAt(got.mem, wrong[0])}`;
+                        `${hex4(wrong[0])}: MAC ${byteAt(image, wrong[0])}, ${which} ${byteAt(got.mem, wrong[0])}`;
                 }
                 figures[label][1]++;
                 if (!problem) { figures[label][0]++; console.log(`  image ${name} (kov ${label}): identical, ${image.size} bytes`); continue; }
+                const notYet = which === 'gas' ? known.gasNotYet(z80, libraries) : null;
+                if (notYet) { report(tally, 'notyet', `image ${name} (kov ${label})`, `kov writes no macro for GNU as yet; ${notYet}\n      ${problem}`); continue; }
                 const excuse = known.explainImage(name, label, z80, libraries);
                 if (excuse) report(tally, 'excused', `image ${name} (kov ${label})`, `${excuse}\n      ${problem}`);
                 else report(tally, 'failed', `image ${name} (kov ${label})`, problem);
             }
         }
     for (const [label, [same, all]] of Object.entries(figures))
-        console.log(`byte proof (kov ${label}, pasmo): ${same}/${all} programs give MAC's bytes`);
+        console.log(`byte proof (kov ${label}, ${which}): ${same}/${all} programs give MAC's bytes`);
 }
 
 function report(tally, kind, what, text) {
@@ -463,11 +500,12 @@ function main() {
     const opt = parseArgs(process.argv.slice(2));
     fs.rmSync(opt.work, { recursive: true, force: true });
     const counts = () => ({ asm80: { compared: 0, identical: 0, excused: 0 }, pasmo: { compared: 0, identical: 0, excused: 0 } });
-    const tally = { ...counts(), failed: [], lower: [], excused: [] };
+    const tally = { ...counts(), failed: [], lower: [], excused: [], notyet: [] };
     const renamed = counts();  // the real programs once more, with -r
     // and once more in lower case, one tab between the fields, the comments
     // at column 33: assemblers fold case and skip blanks, so the bytes stay
     const laidOut = counts(), layout = ['--case=lower', '--layout=tab', '--comment-column=33'];
+    const gasRuns = { gas: { compared: 0, identical: 0, excused: 0 } };  // the real programs for GNU as
     const sources = [...opt.sources];
     if (opt.corpus) {
         if (fs.existsSync(opt.corpus))
@@ -477,6 +515,7 @@ function main() {
     // --only images: the byte proof alone (while working on it)
     if (opt.only === 'images') {
         proveImages(opt, tally);
+        if (opt.gas) proveImages(opt, tally, 'gas');
         if (tally.failed.length) { console.log(`FAILED: ${tally.failed.join(', ')}`); process.exit(1); }
         return;
     }
@@ -484,6 +523,7 @@ function main() {
     const corpus = sources.filter((f) => !opt.sources.includes(f));
     for (const file of corpus) compareSource(opt, file, tally, renamed, ['-r']);
     for (const file of corpus) compareSource(opt, file, tally, laidOut, layout);
+    if (opt.gas) for (const file of corpus) compareSource(opt, file, tally, gasRuns, ['-r', '--target=gas'], ['gas']);
     if (opt.lib) compareFixture(opt, opt.lib, tally, 'z80lib', []);
     if (opt.forms) compareFixture(opt, opt.forms, tally, 'cpmforms', ['-i']);
     if (opt.dri) compareFixture(opt, opt.dri, tally, 'driforms', ['-i']);
@@ -496,9 +536,11 @@ function main() {
     if (opt.z80lib) reportLibrarySources(opt, tally);
     if (opt.dricorpus) reportDriSources(opt, tally);
     proveImages(opt, tally);
+    if (opt.gas) proveImages(opt, tally, 'gas');
+    else console.log('no --gas: GNU as was not tried');
 
     const figures = (label, c) => {
-        for (const which of ['asm80', 'pasmo']) {
+        for (const which of Object.keys(c).filter((k) => c[k] && c[k].compared !== undefined)) {
             const t = c[which];
             console.log(`${which}${label}: ${t.identical}/${t.compared} files identical` +
                 (t.excused ? `, ${t.excused} differing by the assembler's dialect` : ''));
@@ -507,7 +549,9 @@ function main() {
     figures('', tally);
     if (corpus.length) figures(' (real programs, kov -r)', renamed);
     if (corpus.length) figures(` (real programs, kov ${layout.join(' ')})`, laidOut);
+    if (corpus.length && opt.gas) figures(' (real programs, kov -r --target=gas)', gasRuns);
     if (tally.lower.length) console.log(`lower- or mixed-case sources, translated with -i: ${tally.lower.length}`);
+    if (tally.notyet.length) console.log(`not yet for GNU as (macros): ${tally.notyet.length}`);
     if (tally.failed.length) {
         console.log(`FAILED: ${tally.failed.join(', ')}`);
         process.exit(1);

@@ -126,6 +126,7 @@ async function run() {
           o: { ignoreCase: true, letters: 'lower', layout: 'tab', commentColumn: 33 } },
         { args: ['-w', '--target=m80'], o: { warnings: true, target: 'm80' } },
         { args: ['-i', '--target=zmac'], o: { ignoreCase: true, target: 'zmac' } },
+        { args: ['-ir', '--target=gas'], o: { ignoreCase: true, rename: true, target: 'gas' } },
         { args: [], o: { program: 'lower' } },
     ];
     for (const { args, o } of runs) {

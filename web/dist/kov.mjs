@@ -9,7 +9,7 @@
 //       letters: 'source',      // --case: 'source', 'upper' or 'lower'
 //       layout: 'keep',         // --layout: 'keep', 'tab' or 'space'
 //       commentColumn: 0,       // --comment-column (0: none)
-//       target: 'pasmo',        // --target: 'pasmo', 'zmac' or 'm80'
+//       target: 'pasmo',        // --target: 'pasmo', 'zmac', 'm80' or 'gas'
 //       name: '-',              // the file name the warnings name
 //   });
 //
@@ -23,7 +23,7 @@ import createKovCore from './kov-core.mjs';
 let core = null;
 const letterCases = ['source', 'upper', 'lower'];
 const layouts = ['keep', 'tab', 'space'];
-const targets = ['pasmo', 'zmac', 'm80'];
+const targets = ['pasmo', 'zmac', 'm80', 'gas'];
 
 function bytesAt(m, at, size) {
     return m.HEAPU8.slice(at, at + size);
