@@ -632,7 +632,15 @@ int main(int argc, char **argv)
                     {"module directives", "\tCSEG\n\tDSEG\n\tPUBLIC\tA1\n\tEXTRN\tB1\nA1:\tCALL\tB1\n",
                      "\t.text\n\t.data\n\t.globl\tA1\n\t.extern\tB1\nA1:\tCALL\tB1\n"},
                     {"an include", "\tMACLIB\tCPM3\n", "\t.include \"CPM3.LIB\"\n"},
-                    {"NUL stays", "\tIF\tNUL X\n", "\tIF\tNUL X\n"},
+                    {"NUL as .ifb", "\tIF\tNUL X\n\tIF\tNOT NUL X Y\n\tIF\t1 AND NUL X\n",
+                     "\t.ifb\tX\n\t.ifnb\tX Y\n\tIF\t1 AND NUL X\n"},
+                    {"a macro as .macro", "JUMP\tMACRO\tCC,?A\n\tLOCAL\tL1\n\tJ&CC\t?A\nL1:\tDB\t'&CC',?A+1,CC&X,X&CC\n"
+                     "\tIF\tNOT NUL ?A\n\tEXITM\n\tENDIF\n\tENDM\n\tJUMP\tZ,100H\n",
+                     "\t.macro\tJUMP CC,_Q_A\n;\tLOCAL\tL1\n\tJ\\CC\t\\_Q_A\nL1_\\@:\tDEFB\t\"\\CC\",0+(\\_Q_A+1),\\CC\\()X,X\\CC\n"
+                     "\t.ifnb\t\\_Q_A\n\t.exitm\n\tENDIF\n\t.endm\n\tJUMP\tZ,100H\n"},
+                    {"REPT, IRP and IRPC as .rept, .irp, .irpc", "\tREPT\t2\n\tNOP\n\tENDM\n\tIRP\tR,<<1>,<2>>\n\tDB\tR\n\tENDM\n"
+                     "\tIRPC\tC,AB\n\tDB\t'&C'\n\tENDM\n",
+                     "\t.rept\t2\n\tNOP\n\t.endr\n\t.irp\tR,1,2\n\tDEFB\t\\R\n\t.endr\n\t.irpc\tC,AB\n\tDEFB\t\"\\C\"\n\t.endr\n"},
                 },
                 {"-i", "--target=gas"});
 

@@ -126,6 +126,8 @@ std::pair<std::size_t, std::size_t> operand_field(string_view line, const statem
 void c_form_expression(string_view line, std::size_t from, std::size_t to, const expression &e, bool relative,
                        bool truth)
 {
+    if (input.bodies && line.substr(from, to - from).find('&') != string_view::npos)
+        return;  // (a parameter pasted in: \P as the body writes it)
     auto name = [&](std::size_t a, std::size_t b) {
         for (const edit &x : edits)
             if (x.at == from + a && x.len == b - a && x.len)
@@ -149,10 +151,11 @@ void portable_expression(string_view line, std::size_t from, std::size_t to, con
 {
     if (target().c_expressions) {
         string items;
+        string_view text = line.substr(from, to - from);
         if (!(text_item && e.nodes[static_cast<std::size_t>(e.root)].kind == expr_node::text))
             c_form_expression(line, from, to, e, relative, truth);
-        else if (text_as_items(line.substr(from, to - from), items))
-            change(from, to - from, std::move(items));
+        else if (!(input.bodies && text.find('&') != string_view::npos) && text_as_items(text, items))
+            change(from, to - from, std::move(items));  // (in a body, '&P' is the parameter's \P)
         return;
     }
     std::vector<expr_edit> found;
@@ -269,6 +272,25 @@ void portable_operands(string_view line, const statement &st, bool data, bool re
         change(items[kept].second, items.back().second - items[kept].second, "");
 }
 
+// IF NUL X and IF NOT NUL X, for a target with dotted_macros: .ifb X and
+// .ifnb X (X blank: what NUL tests); whether the IF is one of them.
+bool blank_test(string_view line, const statement &st, const expression &e)
+{
+    const expr_node &root = e.nodes[static_cast<std::size_t>(e.root)];
+    const bool negated = root.kind == expr_node::unary && root.op == expr_op::not_;
+    const expr_node &nul = negated ? e.nodes[static_cast<std::size_t>(root.a)] : root;
+    if (nul.kind != expr_node::nul)
+        return false;
+    auto [from, to] = operand_field(line, st);
+    // the operand of NUL: past the word NUL
+    std::size_t at = from + nul.at;
+    while (at < to && is_name_char(line[at]))
+        ++at;
+    at = skip_blanks(line, at);
+    change(st.op.at, at - st.op.at, own_case(negated ? ".ifnb\t" : ".ifb\t", st.op.of(line)));
+    return true;
+}
+
 // IF as the CP/M assemblers read it, its value's bit 0 alone: IF (expr) AND 1,
 // unless its value has every bit as its bit 0: known to be 0, 1 or 0FFFFH,
 // or always 0 or 0FFFFH (a relation, NUL, or NOT, AND, OR, XOR of such).
@@ -281,6 +303,8 @@ void condition(string_view line, const statement &st)
         return;
     expression &e = scratch;
     bool parsed = parse_expression(expr, e);
+    if (e.has_nul && target().dotted_macros && blank_test(line, st, e))
+        return;
     if (e.has_nul) {
         if (target().c_expressions && options.warnings)
             warn_here(warning_kind::operand_form,
@@ -460,8 +484,8 @@ void warn_pasted(string_view line, const field &w)
 void reserved_parameters(string_view line, const line_fields &f, const statement &st, std::size_t count,
                          const char *what)
 {
-    if (!options.warnings && !options.rename)
-        return;
+    if ((!options.warnings && !options.rename) || target().dotted_macros)
+        return;  // (GNU as reads \P: any name serves)
     std::vector<string> told, to;
     std::size_t n = 0;
     for (const operand_name *w = f.begin(st); w != f.end(st) && n < count; ++w, ++n) {
@@ -508,6 +532,8 @@ void follow_bodies(string_view line, const line_fields &f, const statement &st, 
     if (same_word(op, "MACRO") || same_word(op, "REPT") || same_word(op, "IRP") || same_word(op, "IRPC")) {
         const std::size_t count = same_word(op, "MACRO") ? ~std::size_t(0) : same_word(op, "REPT") ? 0 : 1;
         input.parameters.push_back(names_of(count));
+        input.body_kinds.emplace_back(same_word(op, "MACRO") ? 'M' : same_word(op, "REPT") ? 'R' : 'I',
+                                      input.parameters.back().size());
         ++input.bodies;
         reserved_parameters(line, f, st, count, "macro parameter");
         if (same_word(op, "MACRO") && st.label.len && (options.warnings || options.rename)) {
@@ -534,6 +560,8 @@ void follow_bodies(string_view line, const line_fields &f, const statement &st, 
             macros.pop_back();
         }
         input.parameters.pop_back();
+        input.closed_kind = input.body_kinds.back().first;
+        input.body_kinds.pop_back();
         --input.bodies;
     }
 }
@@ -763,19 +791,96 @@ bool module_origin(string_view line, const statement &st)
     return false;
 }
 
-// A directive that the target spells otherwise (CSEG .text); for one
-// that writes no macro as the CP/M assemblers do, a body's first line
-// told.
-void target_spelling(const statement &st, string_view op)
+// A macro body's first line, its LOCAL and ENDM lines, for a target that
+// writes them as GNU as does; whether the statement is written so.
+bool dotted_body_statement(string_view line, const line_fields &f, const statement &st, string_view op, std::size_t k)
+{
+    auto [from, to] = operand_field(line, st);
+    auto dotted = [&](const char *word) { return own_case(word, op); };
+    if (same_word(op, "MACRO")) {
+        if (!st.label.len || definitions(st.label.of(line)) > 1 || std::any_of(line.begin() + static_cast<std::ptrdiff_t>(from),
+                                         line.begin() + static_cast<std::ptrdiff_t>(to),
+                                         [](char c) { return c == '<' || c == '%' || c == '\''; }))
+            return false;
+        // .macro NAME P1,P2: the name and the parameters as the body writes them
+        string r = "\t" + dotted(".macro") + "\t" + one_case_symbol(st.label.of(line));
+        const std::size_t begin = st.begin, end = from;
+        edits.erase(std::remove_if(edits.begin(), edits.end(),
+                                   [begin, end](const edit &x) { return x.at >= begin && x.at < end; }),
+                    edits.end());
+        change(st.label.at, from - st.label.at, r + (from < to ? " " : ""));
+        for (const operand_name *w = f.begin(st); w != f.end(st); ++w)
+            change(w->at, w->len, one_case_symbol(w->of(line)));
+        return true;
+    }
+    if (same_word(op, "REPT")) {
+        change(st.op.at, st.op.len, dotted(".rept"));
+        return true;
+    }
+    if (same_word(op, "IRP") || same_word(op, "IRPC")) {
+        // .irp P,a,b: no <...> around the list
+        std::size_t open = line.find('<', from), close = line.rfind('>', to);
+        if (same_word(op, "IRP") && (open == string_view::npos || close == string_view::npos || close < open))
+            return false;
+        change(st.op.at, st.op.len, dotted(same_word(op, "IRP") ? ".irp" : ".irpc"));
+        if (f.begin(st) != f.end(st))
+            change(f.begin(st)->at, f.begin(st)->len, one_case_symbol(f.begin(st)->of(line)));
+        if (same_word(op, "IRP"))  // and those around its items (<<R1>,<R2>>)
+            for (std::size_t i = open; i <= close; ++i)
+                if (line[i] == '<' || line[i] == '>')
+                    change(i, 1, "");
+        return true;
+    }
+    if (same_word(op, "ENDM")) {
+        change(st.op.at, st.op.len, dotted(input.closed_kind == 'M' ? ".endm" : ".endr"));
+        return true;
+    }
+    if (same_word(op, "EXITM")) {
+        change(st.op.at, st.op.len, dotted(".exitm"));
+        return true;
+    }
+    if (same_word(op, "LOCAL")) {
+        shape[k] = written::comment;  // its names are written NAME_\@ in the body
+        return true;
+    }
+    return false;
+}
+
+// A directive that the target spells otherwise (CSEG .text), and the
+// macro bodies as it writes them; one it cannot take told.
+void target_spelling(string_view line, const line_fields &f, const statement &st, string_view op, std::size_t k)
 {
     string_view d = target_directive(op);
     if (!d.empty())
         change(st.op.at, st.op.len, string(d));
-    if (target().c_expressions && options.warnings &&
-        (same_word(op, "MACRO") || same_word(op, "REPT") || same_word(op, "IRP") || same_word(op, "IRPC")))
-        warn_here(warning_kind::expansion, upper(op) + " is left as the CP/M assemblers write it, which " +
-                                               string(target().name) +
-                                               " does not take: write the body as .macro (.rept, .irp) by hand");
+    const bool body = same_word(op, "MACRO") || same_word(op, "REPT") || same_word(op, "IRP") || same_word(op, "IRPC");
+    if (!target().dotted_macros || !(body || same_word(op, "ENDM") || same_word(op, "EXITM") || same_word(op, "LOCAL")))
+        return;
+    if (!dotted_body_statement(line, f, st, op, k) && options.warnings)
+        warn_here(warning_kind::expansion, string(line.substr(st.op.at, operand_field(line, st).second - st.op.at)) +
+                                               " is left as the CP/M assemblers write it (a macro defined again, "
+                                               "<...>, %, a quote), which " +
+                                               string(target().name) + " does not take: write it by hand");
+}
+
+// A call of the program's macro, for a target that parts macro arguments
+// at blanks (GNU as): an argument of quoted text with a blank in it told.
+void warn_blank_argument(string_view line, const statement &st)
+{
+    auto [from, to] = operand_field(line, st);
+    for (std::size_t i = from; i < to; ++i) {
+        if (!(class_of(line[i]) & quote))
+            continue;
+        std::size_t end = past_quote(line, i);
+        string_view text = line.substr(i, end - i);
+        if (text.find(' ') != string_view::npos || text.find('\t') != string_view::npos) {
+            warn_here(warning_kind::expansion, string(text) + ": " + string(target().name) +
+                                                   " parts a macro's arguments at blanks, quoted text too: "
+                                                   "write the call by hand");
+            return;
+        }
+        i = end - 1;
+    }
 }
 
 // One operand name of a statement whose opcode is `op` (its row; null for
@@ -920,6 +1025,8 @@ bool take_statement(string_view line, const line_fields &f, std::size_t k)
         rename_name(line, st.op, call);
     if (options.warnings && input.bodies && st.op.len && pasted(line, st.op))
         warn_pasted(line, st.op);
+    if (options.warnings && call && target().dotted_macros)
+        warn_blank_argument(line, st);
     if (options.warnings && st.label.len && same_word(op, "SET") && st.operands == 1 && st.last == st.first + 1) {
         string_view r = f.begin(st)->of(line);
         if (!(input.bodies && is_parameter(r)) && (word_is(r, reg8080) || alias_of(r)))
@@ -938,7 +1045,9 @@ bool take_statement(string_view line, const line_fields &f, std::size_t k)
     if (row && !call && row->has_values() && !same_word(op, "IF"))
         portable_operands(line, st, same_word(op, "DB"), row->is(relative));
     if (row && row->is(directive))
-        target_spelling(st, op);
+        target_spelling(line, f, st, op, k);
+    if (shape[k] == written::comment)
+        return true;  // (a LOCAL line as a comment)
     if (st.label.len && outside_bodies && (same_word(op, "EQU") || same_word(op, "SET"))) {
         auto [from, to] = operand_field(line, st);
         set_value(st.label.of(line), line.substr(from, to - from));
@@ -984,5 +1093,58 @@ void warn_parameter_paste(string_view line, const line_fields &f)
         warn_here(warning_kind::parameter, string(name) + "& pastes text after the parameter " + string(name) +
                                                ", which the M80 dialect does not (only text&" + string(name) +
                                                "): write the name so by hand");
+    });
+}
+
+void dotted_body_names(string_view line, const line_fields &f)
+{
+    // GNU as substitutes a parameter in "..." only: '&C' is written "\C"
+    for (const statement &st : f.statements)
+        for (std::size_t i = st.begin; i < st.code_end; ++i) {
+            if (!(class_of(line[i]) & quote))
+                continue;
+            std::size_t end = past_quote(line, i);
+            string_view text = line.substr(i, end - i);
+            if (line[i] == '\'' && text.size() > 2 && text.back() == '\'' && text.find('&') != string_view::npos &&
+                text.find('"') == string_view::npos && text.substr(1, text.size() - 2).find('\'') == string_view::npos) {
+                changes.change(i, 1, "\"");
+                changes.change(end - 1, 1, "\"");
+            }
+            i = end - 1;
+        }
+    // the body (innermost first) and the place of a name among its
+    // parameters and LOCAL names; false for none
+    auto find = [&](string_view name, std::size_t &body, std::size_t &at) {
+        const string key = upper(name);
+        for (body = input.parameters.size(); body-- > 0;) {
+            const auto &names = input.parameters[body];
+            auto p = std::find(names.begin(), names.end(), key);
+            if (p != names.end()) {
+                at = static_cast<std::size_t>(p - names.begin());
+                return true;
+            }
+        }
+        return false;
+    };
+    for_each_code_name(line, f, [&](std::size_t w, std::size_t e, bool) {
+        std::size_t body, at;
+        if (!find(line.substr(w, e - w), body, at))
+            return;
+        const bool local = at >= input.body_kinds[body].second;
+        // the & before it goes, \P taking its place; one after it goes too
+        // when a name it is pasted to follows, \() ending the parameter
+        std::size_t from = w > 0 && line[w - 1] == '&' ? w - 1 : w, to = e;
+        string r = local ? one_case_symbol(line.substr(w, e - w)) + "_\\@" : "\\" + one_case_symbol(line.substr(w, e - w));
+        if (!local && to + 1 < line.size() && line[to] == '&' && is_name_char(line[to + 1])) {
+            std::size_t n = to + 1;
+            while (n < line.size() && is_name_char(line[n]))
+                ++n;
+            std::size_t b2, a2;
+            if (!find(line.substr(to + 1, n - to - 1), b2, a2)) {
+                ++to;
+                r += "\\()";
+            }
+        }
+        changes.change(from, to - from, std::move(r));
     });
 }

@@ -64,6 +64,9 @@ void note_parameter_uses(std::string_view line, const line_fields &f);
 // Under -r, a line within a body whose parameters or LOCAL names are
 // spelled like reserved words: their new names.
 void rename_parameters(std::string_view line, const line_fields &f);
+// A line within a body, for a target with dotted_macros: its parameters
+// as \P, its LOCAL names as NAME_\@.
+void dotted_body_names(std::string_view line, const line_fields &f);
 // Under -w, a line within a body, for a target that pastes only text&param:
 // a param&text told.
 void warn_parameter_paste(std::string_view line, const line_fields &f);

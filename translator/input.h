@@ -87,6 +87,11 @@ struct kov_input {
     // and the names of their parameters (and LOCAL names), upper case.
     unsigned bodies = 0;
     std::vector<std::vector<std::string>> parameters;
+    // of each body: its kind (M for MACRO, R for REPT, I for IRP and IRPC)
+    // and where its LOCAL names begin in its parameters; the kind of the
+    // body the last ENDM closed
+    std::vector<std::pair<char, std::size_t>> body_kinds;
+    char closed_kind = 0;
     // Under -w or -r, the MACRO bodies the stage is in (each at its depth
     // in parameters): how each parameter is used there (a bit each:
     // pasted, whole); and the macros with a parameter only pasted (J&CC):

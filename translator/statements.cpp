@@ -157,8 +157,12 @@ bool take_line(string_view line, string_view eol)
         note_parameter_uses(line, f);
     if (input.bodies && options.warnings && target().pastes_before_parameter_only)
         warn_parameter_paste(line, f);
-    if (!input.parameter_renames.empty()) {
+    if (!input.parameter_renames.empty() && !target().dotted_macros) {
         rename_parameters(line, f);
+        changed |= !changes.edits.empty();
+    }
+    if (input.bodies && target().dotted_macros) {
+        dotted_body_names(line, f);
         changed |= !changes.edits.empty();
     }
     for (std::size_t k = 0; k < f.statements.size(); ++k)

@@ -65,6 +65,12 @@ bool is_macro(string_view name)
     return s && s->macro;
 }
 
+unsigned definitions(string_view name)
+{
+    const kov_input::symbol *s = find(name);
+    return s ? s->definitions : 0;
+}
+
 string renamed(string_view name)
 {
     const kov_input::symbol *s = find(name);

@@ -32,6 +32,8 @@ void symbols_learnt();
 
 bool is_symbol(std::string_view name);
 bool is_macro(std::string_view name);
+// How often the program defines the name (a macro defined again: 2).
+unsigned definitions(std::string_view name);
 
 // What -r writes for a name: the name without its $ and, for a symbol that
 // a Z80 assembler reserves, with its suffix (_, _1 ...).  Empty when it is

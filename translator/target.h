@@ -62,6 +62,10 @@ struct target_row {
     const std::string_view (*directives)[2];
     std::size_t directive_count;
     std::string_view include_open, include_close;
+    // macros written as GNU as writes them: .macro NAME P1,P2 ... .endm,
+    // .rept and .irp(c) ... .endr, .exitm, a parameter as \P in the body
+    // (\P\() before text it is pasted to), a LOCAL name as NAME_\@
+    bool dotted_macros;
     // what --help and the manual say it changes
     std::string_view changes;
 };

@@ -2,7 +2,7 @@
 ; mnemonics, quoted text, the ! statement separator, * comment lines and
 ; the MACLIB line.  Each line carries the bytes it must give (";="), in order.
 	maclib	z80
-* a comment line: mov a,m ! inx h
+* a comment line: mov a,m ! nothing after the ! reads as a statement
 	org	0
 	mov	a,m ! inx h	;= 7E 23
 	MOV	A,B!INX	D	;= 78 13

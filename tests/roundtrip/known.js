@@ -11,7 +11,7 @@ const missing = {
     asm80: [/^\s*SLL\b/i, /\bOUT\s*\(C\),\s*0\b/i, /(^|[^\w$@?'])[@?_][\w$@?]/,
         /\bRST\s+8\*\([^)]*[G-Zg-z_@?]/],
     pasmo: [/\bIN\s*F,\s*\(C\)/i, /\bOUT\s*\(C\),\s*0\b/i],
-    gas: [],
+    gas: [/^\s*SLL\b/i, /\bIN\s*F,\s*\(C\)/i, /\bOUT\s*\(C\),\s*0\b/i],
 };
 
 // GNU as places a program's code in a relocatable section: an address is
@@ -90,6 +90,14 @@ const images = {
         runs: ['-i', '-i -r'], library: true, evidence: /^\s*gcd\s+%/im,
         why: 'the SKEW macro of CPM3.LIB (included, translated by kov too) passes a value to GCD with %, ' +
             'MAC\'s value argument: ' + macroDialect('have no %').why,
+    }, {
+        runs: ['-i -r --target=gas'], library: true, evidence: /^\s*gcd\s+%/im,
+        why: 'the SKEW macro of CPM3.LIB (included, translated by kov too) passes a value to GCD with %, ' +
+            'MAC\'s value argument: GNU as takes % only in its alternate macro mode',
+    }],
+    pubpatch_public_file_attribute_utility: [{
+        runs: ['-i -r --target=gas'], evidence: /^\s*aseg\b/im,
+        why: 'GNU as has no absolute segment (ASEG): its code is relocatable until ld places it',
     }],
     pli_chain_program_chainer: [{
         runs: ['-i', '-i -r'], evidence: /^[^;]*[\x80-\xff]/,
@@ -101,6 +109,10 @@ const images = {
         runs: ['-i', '-i -r'], evidence: /'&\?C&\?C'/,
         why: 'its MOVE macro pastes a parameter into quoted text in an IRPC and tests NUL: ' +
             macroDialect('have no &, no IRPC and no NUL').why,
+    }, {
+        runs: ['-i -r --target=gas'], evidence: /^\s*MOVE\s+'[^']* [^']*'/m,
+        why: 'a call of its MOVE macro passes quoted text with blanks, and GNU as parts a macro\'s ' +
+            'arguments at blanks, quoted text too',
     }],
     survey4_system_survey: [{
         runs: ['-i', '-i -r'], evidence: /NUL R1&R2&R3&R4/,
@@ -113,6 +125,15 @@ const images = {
 // instruction stops pasmo (-r renames it).
 const keptDollar = { runs: ['-i'], evidence: /^[A-Za-z?@][\w?@]*\$[\w$?@]*:?[ \t]/m,
     why: 'without -r the $ inside names stays, and pasmo reads such a name otherwise than MAC, which ignores the $' };
+images.survey4_system_survey.push({
+    runs: ['-i -r --target=gas'], evidence: /^HEXOUT\s+MACRO\b/m,
+    why: 'its HEXOUT macro defines itself anew in its body, and GNU as defines no macro twice',
+});
+images.compare_file_compare_seqio.push({
+    runs: ['-i -r --target=gas'], library: true, evidence: /^FILLNXT\s+MACRO\b/m,
+    why: 'SEQIO.LIB\'s FILLNXT macro (included, translated by kov too) defines itself anew in its body, ' +
+        'and GNU as defines no macro twice',
+});
 images.pli_chain_program_chainer.push({ ...images.pli_chain_program_chainer[0], runs: ['-i -r --target=gas'],
     why: images.pli_chain_program_chainer[0].why.replace('pasmo stops', 'GNU as stops') });
 images.dri_asm_as4sear_symbol_search = [{ ...gasAddressMask, runs: ['-i -r --target=gas'] }];

@@ -480,10 +480,10 @@ function proveImages(opt, tally, which = 'pasmo') {
                 }
                 figures[label][1]++;
                 if (!problem) { figures[label][0]++; console.log(`  image ${name} (kov ${label}): identical, ${image.size} bytes`); continue; }
-                const notYet = which === 'gas' ? known.gasNotYet(z80, libraries) : null;
-                if (notYet) { report(tally, 'notyet', `image ${name} (kov ${label})`, `kov writes no macro for GNU as yet; ${notYet}\n      ${problem}`); continue; }
                 const excuse = known.explainImage(name, label, z80, libraries);
+                const notYet = which === 'gas' && !excuse ? known.gasNotYet(z80, libraries) : null;
                 if (excuse) report(tally, 'excused', `image ${name} (kov ${label})`, `${excuse}\n      ${problem}`);
+                else if (notYet) report(tally, 'notyet', `image ${name} (kov ${label})`, `kov writes no macro for GNU as yet; ${notYet}\n      ${problem}`);
                 else report(tally, 'failed', `image ${name} (kov ${label})`, problem);
             }
         }
@@ -500,7 +500,7 @@ function main() {
     const opt = parseArgs(process.argv.slice(2));
     fs.rmSync(opt.work, { recursive: true, force: true });
     const counts = () => ({ asm80: { compared: 0, identical: 0, excused: 0 }, pasmo: { compared: 0, identical: 0, excused: 0 } });
-    const tally = { ...counts(), failed: [], lower: [], excused: [], notyet: [] };
+    const tally = { ...counts(), gas: { compared: 0, identical: 0, excused: 0 }, failed: [], lower: [], excused: [], notyet: [] };
     const renamed = counts();  // the real programs once more, with -r
     // and once more in lower case, one tab between the fields, the comments
     // at column 33: assemblers fold case and skip blanks, so the bytes stay
@@ -532,6 +532,11 @@ function main() {
     // and no NOT in an expression: these two are for pasmo
     if (opt.mac) compareFixture(opt, opt.mac, tally, 'drimac', ['-i', '-r'], ['pasmo']);
     if (opt.advised) compareFixture(opt, opt.advised, tally, 'advised', ['-i', '-r'], ['pasmo']);
+    // each fixture for GNU as too, with -i -r
+    if (opt.gas)
+        for (const [key, name] of [['lib', 'z80lib'], ['forms', 'cpmforms'], ['dri', 'driforms'], ['free', 'drifree'],
+            ['mac', 'drimac'], ['advised', 'advised']])
+            if (opt[key]) compareFixture(opt, opt[key], tally, `${name}-gas`, ['-i', '-r', '--target=gas'], ['gas']);
     checkInstructionValues(opt, tally);
     if (opt.z80lib) reportLibrarySources(opt, tally);
     if (opt.dricorpus) reportDriSources(opt, tally);
@@ -540,7 +545,7 @@ function main() {
     else console.log('no --gas: GNU as was not tried');
 
     const figures = (label, c) => {
-        for (const which of Object.keys(c).filter((k) => c[k] && c[k].compared !== undefined)) {
+        for (const which of Object.keys(c).filter((k) => c[k] && c[k].compared)) {
             const t = c[which];
             console.log(`${which}${label}: ${t.identical}/${t.compared} files identical` +
                 (t.excused ? `, ${t.excused} differing by the assembler's dialect` : ''));
