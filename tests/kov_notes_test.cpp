@@ -84,14 +84,17 @@ int main(int argc, char **argv)
     // for GNU as, what kov leaves as written there
     run_options gas;
     gas.args = {"-w", "--target=gas", "-"};
-    gas.stdin_data = "MM\tMACRO\n\tENDM\nMM\tMACRO\n\tENDM\n\tIF\t1 AND NUL X\n\tENDIF\n\tMM\t'a b'\n";
+    gas.stdin_data = "MM\tMACRO\n\tENDM\nMM\tMACRO\n\tENDM\n\tIF\t1 AND NUL X\n\tENDIF\n\tMM\t'a b'\n"
+                     "\tORG\t0F000H\n\tORG\t100H\n";
     expect_eq("what GNU as takes otherwise", run(kov, gas).err,
               "-:1: warning: MACRO is left as the CP/M assemblers write it (a macro defined again, <...>, %, a "
               "quote), which gas does not take: write it by hand\n"
               "-:3: warning: MACRO is left as the CP/M assemblers write it (a macro defined again, <...>, %, a "
               "quote), which gas does not take: write it by hand\n"
               "-:5: warning: 1 AND NUL X: gas has no NUL: left as written\n"
-              "-:7: warning: 'a b': gas parts a macro's arguments at blanks, quoted text too: write the call by hand\n");
+              "-:7: warning: 'a b': gas parts a macro's arguments at blanks, quoted text too: write the call by hand\n"
+              "-:9: warning: ORG\t100H is below an earlier ORG (0F000H), and gas moves no ORG back: assemble that part "
+              "on its own\n");
 
     // -r: a symbol of the program that a Z80 assembler reserves gets a _
     // wherever it stands as one, and nowhere else; a name the program does

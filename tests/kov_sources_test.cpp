@@ -627,6 +627,8 @@ int main(int argc, char **argv)
                     {"a relative jump's $", "\tDJNZ\t$\n\tJR\t$+2\n", "\tDJNZ\t$+1\n\tJR\t0+(($+1)+2)\n"},
                     {"HIGH and LOW of an address, NOT", "L1:\tMVI\tA,HIGH L1\n\tMVI\tB,LOW L1\n\tDW\tNOT 0\n",
                      "L1:\tLD\tA,0+(L1>>8)\n\tLD\tB,0+(L1&0FFH)\n\tDEFW\t0+(~0&0FFFFH)\n"},
+                    {"a symbol known to be 8000H and up is masked", "M1\tEQU\t0-1\nL1:\tDW\tM1/2,L1/2\n",
+                     "M1\tEQU\t0+(0-1)\nL1:\tDEFW\t0+((M1&0FFFFH)/2),0+(L1/2)\n"},
                     {"binary numbers, $ in numbers", "\tDB\t0101b,1$1,0FFh\n", "\tDEFB\t0101B,11,0FFh\n"},
                     {"IF tests bit 0", "\tIF\tX\n\tIF\tX+1\n", "\tIF\t((X)&1)\n\tIF\t((0+((X+1)&0FFFFH))&1)\n"},
                     {"module directives", "\tCSEG\n\tDSEG\n\tPUBLIC\tA1\n\tEXTRN\tB1\nA1:\tCALL\tB1\n",

@@ -774,6 +774,21 @@ void warn_interface(string_view line, const line_fields &f, const statement &st,
                   "; rename " + (n == 1 ? "it" : "them") + " so in every module that links with this one");
 }
 
+// An ORG, for a target that moves none back: one below an earlier ORG told.
+void warn_org_back(string_view line, const statement &st)
+{
+    auto [from, to] = operand_field(line, st);
+    unsigned v;
+    if (!evaluate(line.substr(from, to - from), v))
+        return;
+    if (input.any_org && v < input.highest_org)
+        warn_here(warning_kind::operand_form, string(line.substr(st.op.at, to - st.op.at)) + " is below an earlier ORG (" +
+                                                  hex_number(input.highest_org) + "), and " + string(target().name) +
+                                                  " moves no ORG back: assemble that part on its own");
+    input.highest_org = std::max(input.highest_org, v);
+    input.any_org = true;
+}
+
 // An ORG of a relocatable module, for a target that takes none there:
 // whether it is ORG 0, which changes nothing and goes; another is told.
 bool module_origin(string_view line, const statement &st)
@@ -964,6 +979,8 @@ bool take_statement(string_view line, const line_fields &f, std::size_t k)
         shape[k] = written::comment;
         return true;
     }
+    if (row && options.warnings && target().org_forward_only && same_word(op, "ORG") && !input.bodies)
+        warn_org_back(line, st);
     if (row && input.module && target().module_without_org && same_word(op, "ORG") && module_origin(line, st)) {
         shape[k] = written::comment;
         return true;

@@ -507,13 +507,18 @@ struct c_form {
     bool nul = false;
 
     // Whether node n may be below 0 where MAC's value is 8000H and up: it
-    // holds a subtraction, a negation or a NOT.  Only such a value is
-    // masked before a division, a shift right or a relation, since GNU as
-    // masks no address (it keeps addresses relocatable until ld).
+    // holds a subtraction, a negation or a NOT, or a symbol known to be
+    // 8000H and up (defined so from a subtraction, perhaps).  Only such a
+    // value is masked before a division, a shift right or a relation,
+    // since GNU as masks no address (it keeps addresses relocatable until
+    // ld).
     bool may_be_negative(int n) const
     {
         const expr_node &x = e.nodes[n];
         if (x.op == expr_op::sub || x.op == expr_op::neg || x.op == expr_op::not_)
+            return true;
+        unsigned v;
+        if (x.kind == expr_node::name && value_of(text, e, n, v) && v >= 0x8000)
             return true;
         return (x.a >= 0 && may_be_negative(x.a)) || (x.b >= 0 && may_be_negative(x.b));
     }

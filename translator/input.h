@@ -83,6 +83,8 @@ struct kov_input {
     std::unordered_map<std::string, symbol> symbols;
     bool any_macro = false;
     bool module = false;  // it has PUBLIC or EXTRN: a relocatable module
+    unsigned highest_org = 0;  // the highest ORG value the stage has met
+    bool any_org = false;
     // The macro bodies (MACRO, REPT, IRP, IRPC to ENDM) the stage is in,
     // and the names of their parameters (and LOCAL names), upper case.
     unsigned bodies = 0;

@@ -22,16 +22,16 @@ constexpr std::string_view gas_directives[][2] = {
 
 const target_row rows[] = {
     {"pasmo", "", false, false, false, false, false, false, nullptr, 0, true, false, false, false, "(", ") AND 1",
-     nullptr, 0, "", "", false, "the default: the forms that every Z80 assembler reads alike"},
+     nullptr, 0, "", "", false, false, "the default: the forms that every Z80 assembler reads alike"},
     {"zmac", "", false, true, true, true, false, true, nullptr, 0, false, false, false, false, "(", ") AND 1", nullptr,
-     0, "", "", false,
+     0, "", "", false, false,
      "relations used as numbers written 0-(...), as zmac's are 1 when true; / and SHR of a value with bit 15 set "
      "as MAC's unsigned ones; DB items kept to a byte; no ORG 0 in a module"},
     {"m80", ".Z80", true, false, false, false, true, false, m80_directives, sizeof m80_directives / sizeof *m80_directives,
-     false, false, false, false, "(", ") AND 1", nullptr, 0, "", "", false,
+     false, false, false, false, "(", ") AND 1", nullptr, 0, "", "", false, false,
      ".Z80 first; = < > written EQ LT GT; a colon after a label spelled like a directive; a param&text paste told"},
     {"gas", "", false, false, false, false, false, false, nullptr, 0, false, true, true, true, "((", ")&1)",
-     gas_directives, sizeof gas_directives / sizeof *gas_directives, ".include \"", "\"", true,
+     gas_directives, sizeof gas_directives / sizeof *gas_directives, ".include \"", "\"", true, true,
      "expressions in C's operators, fully parenthesized and in MAC's 16 bits; symbols in one case, ? and @ "
      "written _Q_ and _A_; DJNZ $+1; CSEG DSEG PUBLIC EXTRN as .text .data .globl .extern; .include; "
      ".macro \\P .endm, .rept .irp .endr"},

@@ -66,6 +66,8 @@ struct target_row {
     // .rept and .irp(c) ... .endr, .exitm, a parameter as \P in the body
     // (\P\() before text it is pasted to), a LOCAL name as NAME_\@
     bool dotted_macros;
+    // an ORG never moves back: one below an earlier ORG is told
+    bool org_forward_only;
     // what --help and the manual say it changes
     std::string_view changes;
 };
