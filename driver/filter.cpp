@@ -311,32 +311,7 @@ bool scan_one_of_many(const char *name, scan_fn scan, int &status)
     return true;
 }
 
-// The inputs one after the other onto standard output, or onto FILE (-o).
-// A single input has the messages and statuses of a single file.
-int to_one_output(const filter_info &info, const std::vector<const char *> &names, const char *output,
-                  scan_fn scan)
-{
-    static output_file file;
-    if (output) {
-        if (!file.open(output)) {
-            std::fprintf(stderr, "Output: %s: %s\n", output, std::strerror(errno));
-            return 1;
-        }
-        writing = &file;
-    }
-    if (names.empty())
-        return open_failed(info, EINVAL);
-    if (names.size() == 1) {
-        FILE *in = open_input(names[0]);
-        return in ? scan_named(in, names[0], scan) : open_failed(info, errno);
-    }
-    read_errors_end_input = true;
-    int status = 0;
-    for (const char *name : names)
-        scan_one_of_many(name, scan, status);
-    return status;
-}
-
+// Whether two paths name one file (by device and inode).
 bool same_file(const std::string &a, const std::string &b)
 {
 #ifdef _WIN32
@@ -352,6 +327,79 @@ bool same_file(const std::string &a, const std::string &b)
 #endif
 }
 
+// The inputs that failed of those read onto one output (-o).
+std::size_t inputs_failed = 0;
+
+// The inputs one after the other onto standard output, or onto FILE (-o).
+// A single input has the messages and statuses of a single file.  FILE
+// that is one of the inputs is refused before anything is read.
+int to_one_output(const filter_info &info, const std::vector<const char *> &names, const char *output,
+                  scan_fn scan)
+{
+    static output_file file;
+    if (output) {
+        for (const char *name : names)
+            if (std::strcmp(name, "-") != 0 && same_file(name, output)) {
+                std::fprintf(stderr, "Output: %s: not written, it is the input %s\n", output, name);
+                return EINVAL;
+            }
+        if (!file.open(output)) {
+            std::fprintf(stderr, "Output: %s: %s\n", output, std::strerror(errno));
+            return 1;
+        }
+        writing = &file;
+    }
+    if (names.empty())
+        return open_failed(info, EINVAL);
+    if (names.size() == 1 && !output) {
+        FILE *in = open_input(names[0]);
+        return in ? scan_named(in, names[0], scan) : open_failed(info, errno);
+    }
+    if (names.size() == 1) {
+        // onto FILE: a read error is the input's, and FILE is not written
+        FILE *in = open_input(names[0]);
+        if (!in) {
+            inputs_failed = 1;
+            return open_failed(info, errno);
+        }
+        read_errors_end_input = true;
+        int status = scan_named(in, names[0], scan);
+        if (in != stdin)
+            std::fclose(in);
+        if (read_error) {
+            inputs_failed = 1;
+            int ignored = 0;
+            input_failed(names[0], read_error, ignored);
+        }
+        return status;
+    }
+    read_errors_end_input = true;
+    int status = 0;
+    for (const char *name : names)
+        inputs_failed += !scan_one_of_many(name, scan, status);
+    return status;
+}
+
+// mkdir -p: DIR and its missing parents; false with errno set.
+bool make_folders(const std::string &dir)
+{
+    struct stat st;
+    if (::stat(dir.c_str(), &st) == 0) {
+        errno = S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+        return S_ISDIR(st.st_mode);
+    }
+    std::size_t slash = dir.find_last_of("/\\");
+    if (slash != std::string::npos && slash > 0 && !make_folders(dir.substr(0, slash)))
+        return false;
+#ifdef _WIN32
+    int made = ::mkdir(dir.c_str());
+#else
+    int made = ::mkdir(dir.c_str(), 0777);
+#endif
+    return made == 0 || (errno == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
+
+
 // Each input into DIR under its own name (-d), each in its place only when
 // it is whole; the run goes on after an input that fails.
 int to_folder(const filter_info &info, const std::vector<const char *> &names, const char *dir, scan_fn scan)
@@ -364,19 +412,16 @@ int to_folder(const filter_info &info, const std::vector<const char *> &names, c
                                  "use -o FILE or > FILE for it\n", info.name);
             return EINVAL;
         }
-    struct stat st;
-    if (::stat(dir, &st) != 0) {
-#ifdef _WIN32
-        int made = ::mkdir(dir);
-#else
-        int made = ::mkdir(dir, 0777);
-#endif
-        if (made != 0) {
-            std::fprintf(stderr, "Output: %s: %s\n", dir, std::strerror(errno));
-            return 1;
-        }
-    } else if (!S_ISDIR(st.st_mode)) {
-        std::fprintf(stderr, "Output: %s: %s\n", dir, std::strerror(ENOTDIR));
+    // two inputs of one name would write one file: refused before any is
+    for (std::size_t i = 0; i < names.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (file_name_of(names[i]) == file_name_of(names[j])) {
+                std::fprintf(stderr, "Output: %s/%s: not written, %s and %s would both be written there\n", dir,
+                             file_name_of(names[i]).c_str(), names[j], names[i]);
+                return EINVAL;
+            }
+    if (!make_folders(dir)) {
+        std::fprintf(stderr, "Output: %s: %s\n", dir, std::strerror(errno));
         return 1;
     }
     read_errors_end_input = true;
@@ -525,17 +570,21 @@ int run_filter(int argc, char **argv, const filter_info &info, scan_fn scan)
     std::vector<const char *> names(argv + cmd.first_file, argv + argc);
     int status = cmd.output_dir ? to_folder(info, names, cmd.output_dir, scan)
                                 : to_one_output(info, names, cmd.output, scan);
-    // diagnostics are output too: one that could not be written fails the run
-    if (std::fflush(stderr) != 0 || std::ferror(stderr))
-        status = 1;
     if (cmd.output && writing) {
-        if (status == 0 && !writing->commit()) {
+        if (inputs_failed) {
+            std::fprintf(stderr, "%s: %s not written: %zu of %zu input%s failed\n", info.name, cmd.output, inputs_failed,
+                         names.size(), names.size() == 1 ? "" : "s");
+            status = 2;
+        } else if (status == 0 && !writing->commit()) {
             std::fprintf(stderr, "Output: %s: %s\n", cmd.output, std::strerror(errno));
             status = 1;
         }
         writing->discard();
         writing = nullptr;
     }
+    // diagnostics are output too: one that could not be written fails the run
+    if (std::fflush(stderr) != 0 || std::ferror(stderr))
+        status = 1;
     return status;
 }
 

@@ -1,6 +1,8 @@
 #include "output_file.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #ifdef _WIN32
@@ -50,9 +52,32 @@ bool output_file::open(const std::string &path)
 {
     discard();
     path_ = path;
+#ifndef _WIN32
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        // a FIFO, a device, a terminal: written through, as it is
+        f_ = std::fopen(path.c_str(), "wb");
+        through_ = f_ != nullptr;
+        return through_;
+    }
+    // a symlink: its target is replaced (made when it is missing), the link kept
+    struct stat link;
+    char target[PATH_MAX];
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (::realpath(path.c_str(), target)) {
+            path_ = target;
+        } else {
+            ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+            if (n > 0) {
+                target[n] = '\0';
+                path_ = target[0] == '/' ? std::string(target) : folder_of(path) + target;
+            }
+        }
+    }
+#endif
     static unsigned made;
     for (int tries = 0; tries < 100; ++tries) {
-        std::string temp = folder_of(path) + "." + file_name_of(path) + "." + std::to_string(getpid()) + "." +
+        std::string temp = folder_of(path_) + "." + file_name_of(path_) + "." + std::to_string(getpid()) + "." +
                            std::to_string(++made) + ".tmp";
         int fd = open_new(temp);
         if (fd < 0) {
@@ -88,6 +113,10 @@ bool output_file::commit()
     if (!written && err)
         errno = err;
     f_ = nullptr;
+    if (through_) {
+        through_ = false;
+        return written;
+    }
 #ifndef _WIN32
     struct stat old;
     if (written && ::stat(path_.c_str(), &old) == 0)
@@ -109,6 +138,7 @@ void output_file::discard()
         std::fclose(f_);
         f_ = nullptr;
     }
+    through_ = false;
     if (!temp_.empty()) {
         std::remove(temp_.c_str());
         temp_.clear();

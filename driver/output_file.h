@@ -1,7 +1,8 @@
 // A result written in place of a file only when it is whole: it goes to a
 // temporary file in the folder of the file it is for, which commit() renames
 // over that file; a run that fails discards it, and the file stays as it
-// was.  Used by -o and -d.
+// was.  A symlink's target is replaced and the link kept; a FIFO, a device
+// or a terminal is written through, never replaced.  Used by -o and -d.
 #pragma once
 
 #include <cstdio>
@@ -13,6 +14,7 @@ std::string file_name_of(const std::string &path);
 class output_file {
     std::string path_, temp_;
     FILE *f_ = nullptr;
+    bool through_ = false;  // written straight into a file that is no regular one
 
 public:
     output_file() = default;

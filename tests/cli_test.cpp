@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -242,15 +243,56 @@ void batch(const program &p)
     // -o: the results one after the other, in place only after a whole run
     expect_run(n + "-o", run(p.path, {"-o", out, fa, fb}), "", "", 0);
     expect_eq(n + "-o: the file", file_text(out), a + b);
-    expect_run(n + "--output= and a missing input", run(p.path, {"--output=" + out, fc, d + "/none.asm"}), "",
-               "Input: " + d + "/none.asm: " + std::strerror(ENOENT) + "\n", ENOENT);
+    expect_run(n + "--output= and a missing input", run(p.path, {"--output=" + out, fc, d + "/none.asm", fa}), "",
+               "Input: " + d + "/none.asm: " + std::strerror(ENOENT) + "\n" + p.name + ": " + out +
+                   " not written: 1 of 3 inputs failed\n",
+               2);
     expect_eq(n + "-o: a failed run leaves the file as it was", file_text(out), a + b);
     expect_run(n + "-o and an unreadable input", run(p.path, {"-o", out, d + "/sub"}), "",
-               "read() in flex scanner failed\n", 1);
+               "Input: " + d + "/sub: " + std::strerror(EISDIR) + "\n" + p.name + ": " + out +
+                   " not written: 1 of 1 input failed\n",
+               2);
     expect_eq(n + "-o: still as it was", file_text(out), a + b);
     expect_eq(n + "-o: no temporary file left", listing(d + "/out"), "r.z80 ");
     expect_run(n + "-o into a missing folder", run(p.path, {"-o", d + "/none/r.z80", fa}), "",
                "Output: " + d + "/none/r.z80: " + std::strerror(ENOENT) + "\n", 1);
+    // what -o writes on: a device and a FIFO through, a symlink's target,
+    // never one of the inputs (by any path)
+    expect_run(n + "-o /dev/null", run(p.path, {"-o", "/dev/null", fa}), "", "", 0);
+    struct stat null_st;
+    expect_int(n + "-o /dev/null: still a device", stat("/dev/null", &null_st) == 0 && S_ISCHR(null_st.st_mode), 1);
+    const std::string fifo = d + "/fifo";
+    if (mkfifo(fifo.c_str(), 0666) == 0) {
+        pid_t child = fork();  // a reader on the FIFO while kov writes it
+        if (child == 0) {
+            FILE *f = std::fopen(fifo.c_str(), "rb");
+            FILE *o = std::fopen((d + "/fifo.out").c_str(), "wb");
+            for (int c; f && o && (c = std::fgetc(f)) != EOF;)
+                std::fputc(c, o);
+            if (o)
+                std::fclose(o);
+            _exit(0);
+        }
+        expect_run(n + "-o onto a FIFO", run(p.path, {"-o", fifo, fa}), "", "", 0);
+        waitpid(child, nullptr, 0);
+        struct stat fifo_st;
+        expect_int(n + "-o onto a FIFO: still a FIFO", stat(fifo.c_str(), &fifo_st) == 0 && S_ISFIFO(fifo_st.st_mode), 1);
+        expect_eq(n + "-o onto a FIFO: what came through", file_text(d + "/fifo.out"), a);
+    }
+    const std::string link = d + "/out/link.z80";
+    if (symlink("r.z80", link.c_str()) == 0) {
+        expect_run(n + "-o onto a symlink", run(p.path, {"-o", link, fb}), "", "", 0);
+        struct stat link_st;
+        expect_int(n + "-o onto a symlink: the link kept", lstat(link.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode), 1);
+        expect_eq(n + "-o onto a symlink: its target written", file_text(out), b);
+    }
+    const std::string hard = d + "/hard.asm";
+    if (::link(fa.c_str(), hard.c_str()) == 0)
+        expect_run(n + "-o onto an input by another name", run(p.path, {"-o", hard, fb, fa}), "",
+                   "Output: " + hard + ": not written, it is the input " + fa + "\n", EINVAL);
+    expect_run(n + "-o onto its own input", run(p.path, {"-o", fa, fa}), "",
+               "Output: " + fa + ": not written, it is the input " + fa + "\n", EINVAL);
+    expect_eq(n + "-o onto its own input: the input as it was", file_text(fa), a);
 
     // -d: each input under its own name, the folder made; an input that
     // would be replaced is refused, and the run goes on
@@ -267,6 +309,19 @@ void batch(const program &p)
                EINVAL);
     expect_run(n + "-o with -d", run(p.path, {"-o", out, "-d", d, fa}), "",
                p.name + ": -o and -d do not go together\n", EINVAL);
+    // -d makes the folder's missing parents; two inputs of one name are
+    // refused before any is written
+    expect_run(n + "-d into missing parents", run(p.path, {"-d", d + "/m/n/o", fa}), "", "", 0);
+    expect_eq(n + "-d into missing parents: the file", file_text(d + "/m/n/o/a.asm"), a);
+    mkdir((d + "/other").c_str(), 0777);
+    const std::string same = d + "/other/a.asm";
+    std::FILE *sf = std::fopen(same.c_str(), "wb");
+    std::fputs(b.c_str(), sf);
+    std::fclose(sf);
+    expect_run(n + "-d with two inputs of one name", run(p.path, {"-d", d + "/two", fa, same}), "",
+               "Output: " + d + "/two/a.asm: not written, " + fa + " and " + same + " would both be written there\n",
+               EINVAL);
+    expect_int(n + "-d with two inputs of one name: nothing written", access((d + "/two/a.asm").c_str(), F_OK) != 0, 1);
     run("/bin/rm", {"-rf", d});
 }
 
