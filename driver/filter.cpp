@@ -174,24 +174,65 @@ bool is_alloc_message(const char *msg)
     return std::strstr(msg, "yy_create_buffer") || std::strstr(msg, "yyensure_buffer_stack");
 }
 
+#ifndef KOV_GUIDE
+#define KOV_GUIDE "/usr/share/doc/kov-tools/guide.md"
+#endif
+
+// Text in lines of at most `width` columns, each after `indent` blanks
+// (the first after `first` columns already written).
+void print_wrapped(const std::string &text, std::size_t indent, std::size_t first, std::size_t width = 79)
+{
+    std::size_t at = 0, column = first;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::size_t word = end - at;
+        if (column > indent && column + 1 + word > width) {
+            std::printf("\n%*s", static_cast<int>(indent), "");
+            column = indent;
+        } else if (column > indent) {
+            std::fputc(' ', stdout);
+            ++column;
+        }
+        std::fwrite(text.data() + at, 1, word, stdout);
+        column += word;
+        at = end + 1;
+    }
+    std::fputc('\n', stdout);
+}
+
 void print_help(const filter_info &info)
 {
-    auto line = [](const char *forms, const char *text) { std::printf("  %-22s %s\n", forms, text); };
-    std::fputs(info.banner, stdout);
-    std::fputs("\n", stdout);
-    line("infile...", "the sources to convert, one after the other onto");
-    line("", "standard output; - reads standard input");
-    line("-o, --output=FILE", "write the result to FILE instead, in place");
-    line("", "only when the whole run succeeds");
+    const std::size_t indent = 25;
+    auto line = [&](const std::string &forms, const std::string &text) {
+        std::printf("  %s", forms.c_str());
+        std::size_t column = 2 + forms.size();
+        if (column + 1 > indent) {
+            std::printf("\n%*s", static_cast<int>(indent), "");
+            column = indent;
+        }
+        std::printf("%*s", static_cast<int>(indent - column), "");
+        print_wrapped(text, indent, indent);
+    };
+    std::printf("Usage: %s [OPTION]... FILE...\n", info.name);
+    print_wrapped(info.summary, 0, 0);
+    std::printf("\nInput and output:\n");
+    line("FILE...", "the sources, one after the other onto standard output; - reads standard input");
+    line("-o, --output=FILE", "write the result to FILE instead, in place only when the whole run succeeds");
     line("-d, --output-dir=DIR", "write each input to DIR under its own name");
-    for (const filter_option *o = info.options; o && o->name; ++o) {
-        std::string forms = o->take ? std::string("--") + o->name + "=" + o->value
-                                    : std::string("-") + o->letter + ", --" + o->name;
-        line(forms.c_str(), o->help);
+    if (info.options && info.options->name) {
+        std::printf("\nTranslation:\n");
+        for (const filter_option *o = info.options; o && o->name; ++o) {
+            std::string forms = o->take ? std::string("--") + o->name + "=" + o->value
+                                        : std::string("-") + o->letter + ", --" + o->name;
+            line(forms, o->help);
+        }
     }
+    std::printf("\nOther:\n");
     line("-h, --help", "print this help and exit");
     line("--version", "print the version and exit");
-    std::printf("\nThe manual page tells the rest: man %s\n", info.name);
+    std::printf("\nThe user guide: %s\nThe manual page: man %s\n", KOV_GUIDE, info.name);
 }
 
 // What the command line asks for.

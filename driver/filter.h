@@ -35,6 +35,7 @@ struct filter_info {
     const char *banner;     // the framed usage banner, line ends included
     const char *nomem_msg;  // the message for an input buffer that cannot be allocated
     const filter_option *options = nullptr;  // the program's own, ended by a null name
+    const char *summary = "";  // what the program does, for --help: a sentence
 };
 
 // What watches the output as it is written and the inputs as they end

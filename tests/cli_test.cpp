@@ -73,7 +73,12 @@ void command_line(const program &p, const std::string &preload)
     expect_run(n + "- reads stdin", run(p.path, from_stdin), sample, "", 0);
 
     result help = run(p.path, {"--help"});
-    expect_eq(n + "--help starts with the banner", help.out.substr(0, p.banner.size()), p.banner);
+    expect_eq(n + "--help starts with the usage", help.out.substr(0, 8 + p.name.size()), "Usage: " + p.name + " ");
+    bool narrow = true;
+    for (std::size_t at = 0, nl; (nl = help.out.find('\n', at)) != std::string::npos; at = nl + 1)
+        narrow &= nl - at <= 80;
+    expect_int(n + "--help in 80 columns", narrow, 1);
+    expect_int(n + "--help names the guide", help.out.find("guide.md") != std::string::npos, 1);
     expect_int(n + "--help lists options", help.out.find("--version") != std::string::npos, 1);
     expect_int(n + "--help names the manual page",
                help.out.find("man " + p.name + "\n") != std::string::npos, 1);
