@@ -52,11 +52,23 @@ char in_last;
 bool newline_supplied;
 long in_start;  // where a regular file's input began; -1 for another input
 
+// The program's name, for its messages ("kov: NAME: REASON").
+const char *program_name() { return program ? program->name : "kov"; }
+
+// An error of the file `name`: "PROGRAM: NAME: REASON" on standard error.
+void tell(const char *name, const char *reason) { std::fprintf(stderr, "%s: %s: %s\n", program_name(), name, reason); }
+
+// The input being read, for a read error's message.
+const char *input_name = "-";
+
+// A read error of the single input: told with its name; the run ends.
+[[noreturn]] void read_failed();
+
 [[noreturn]] void output_failed()
 {
     int err = errno;
     discard_output();
-    std::fprintf(stderr, "Output: %s\n", std::strerror(err));
+    tell(writing ? writing->path().c_str() : "standard output", std::strerror(err));
     std::exit(1);
 }
 
@@ -301,6 +313,7 @@ bool parse_command(int argc, char **argv, const filter_info &info, command &cmd)
 // Scans one named input whole, with the watch told of its end.
 int scan_named(FILE *in, const char *name, scan_fn scan)
 {
+    input_name = name;
     int status = scan_whole(in, name, scan);
     if (watch.end)
         watch.end();
@@ -315,10 +328,12 @@ FILE *open_input(const char *name)
 
 // One file that cannot be opened: the error, two empty lines and the
 // usage banner; the error number is returned.
-int open_failed(const filter_info &info, int err)
+int open_failed(const filter_info &info, int err, const char *name = nullptr)
 {
-    errno = err;
-    std::perror("Input");
+    if (name)
+        tell(name, std::strerror(err));
+    else
+        std::fprintf(stderr, "%s: no input file named\n", info.name);
     std::fputs("\n\n", stdout);
     std::fputs(info.banner, stdout);
     std::fflush(stdout);  // a failure here must not hide the open failure
@@ -329,7 +344,7 @@ int open_failed(const filter_info &info, int err)
 // the status unless an earlier failure set it.
 void input_failed(const char *name, int err, int &status)
 {
-    std::fprintf(stderr, "Input: %s: %s\n", name, std::strerror(err));
+    tell(name, std::strerror(err));
     if (!status)
         status = err;
 }
@@ -381,11 +396,11 @@ int to_one_output(const filter_info &info, const std::vector<const char *> &name
     if (output) {
         for (const char *name : names)
             if (std::strcmp(name, "-") != 0 && same_file(name, output)) {
-                std::fprintf(stderr, "Output: %s: not written, it is the input %s\n", output, name);
+                tell(output, ("not written, it is the input " + std::string(name)).c_str());
                 return EINVAL;
             }
         if (!file.open(output)) {
-            std::fprintf(stderr, "Output: %s: %s\n", output, std::strerror(errno));
+            tell(output, std::strerror(errno));
             return 1;
         }
         writing = &file;
@@ -394,14 +409,14 @@ int to_one_output(const filter_info &info, const std::vector<const char *> &name
         return open_failed(info, EINVAL);
     if (names.size() == 1 && !output) {
         FILE *in = open_input(names[0]);
-        return in ? scan_named(in, names[0], scan) : open_failed(info, errno);
+        return in ? scan_named(in, names[0], scan) : open_failed(info, errno, names[0]);
     }
     if (names.size() == 1) {
         // onto FILE: a read error is the input's, and FILE is not written
         FILE *in = open_input(names[0]);
         if (!in) {
             inputs_failed = 1;
-            return open_failed(info, errno);
+            return open_failed(info, errno, names[0]);
         }
         read_errors_end_input = true;
         int status = scan_named(in, names[0], scan);
@@ -457,12 +472,13 @@ int to_folder(const filter_info &info, const std::vector<const char *> &names, c
     for (std::size_t i = 0; i < names.size(); ++i)
         for (std::size_t j = 0; j < i; ++j)
             if (file_name_of(names[i]) == file_name_of(names[j])) {
-                std::fprintf(stderr, "Output: %s/%s: not written, %s and %s would both be written there\n", dir,
-                             file_name_of(names[i]).c_str(), names[j], names[i]);
+                tell((std::string(dir) + "/" + file_name_of(names[i])).c_str(),
+                     ("not written, " + std::string(names[j]) + " and " + names[i] + " would both be written there")
+                         .c_str());
                 return EINVAL;
             }
     if (!make_folders(dir)) {
-        std::fprintf(stderr, "Output: %s: %s\n", dir, std::strerror(errno));
+        tell(dir, std::strerror(errno));
         return 1;
     }
     read_errors_end_input = true;
@@ -470,15 +486,14 @@ int to_folder(const filter_info &info, const std::vector<const char *> &names, c
     for (const char *name : names) {
         std::string target = std::string(dir) + "/" + file_name_of(name);
         if (same_file(name, target)) {
-            std::fprintf(stderr, "Input: %s: not written, its result would replace it (%s)\n", name,
-                         target.c_str());
+            tell(name, ("not written, its result would replace it (" + target + ")").c_str());
             if (!status)
                 status = EINVAL;
             continue;
         }
         output_file file;
         if (!file.open(target)) {
-            std::fprintf(stderr, "Output: %s: %s\n", target.c_str(), std::strerror(errno));
+            tell(target.c_str(), std::strerror(errno));
             if (!status)
                 status = 1;
             continue;
@@ -487,7 +502,7 @@ int to_folder(const filter_info &info, const std::vector<const char *> &names, c
         bool whole = scan_one_of_many(name, scan, status);
         writing = nullptr;
         if (whole && !file.commit()) {
-            std::fprintf(stderr, "Output: %s: %s\n", target.c_str(), std::strerror(errno));
+            tell(target.c_str(), std::strerror(errno));
             if (!status)
                 status = 1;
         }
@@ -547,7 +562,7 @@ std::size_t read_input(FILE *in, char *buf, std::size_t max)
     std::size_t n = std::fread(buf, 1, max, in);
     if (std::ferror(in)) {
         if (!read_errors_end_input)
-            scanner_fatal("read() in flex scanner failed");
+            read_failed();
         read_error = errno ? errno : EIO;
         in_ended = newline_supplied = true;
         return 0;
@@ -570,6 +585,19 @@ std::size_t read_input(FILE *in, char *buf, std::size_t max)
     }
     return n;
 }
+
+namespace {
+
+void read_failed()
+{
+    int err = errno ? errno : EIO;
+    tell(input_name, std::strerror(err));
+    finish_output();
+    discard_output();
+    std::exit(1);
+}
+
+} // namespace
 
 void scanner_fatal(const char *msg)
 {
@@ -617,7 +645,7 @@ int run_filter(int argc, char **argv, const filter_info &info, scan_fn scan)
                          names.size(), names.size() == 1 ? "" : "s");
             status = 2;
         } else if (status == 0 && !writing->commit()) {
-            std::fprintf(stderr, "Output: %s: %s\n", cmd.output, std::strerror(errno));
+            tell(cmd.output, std::strerror(errno));
             status = 1;
         }
         writing->discard();
@@ -640,7 +668,7 @@ void rewind_input(FILE *in)
         // it was a regular file: it cannot be read again only when it failed
         read_error = errno ? errno : EIO;
         if (!read_errors_end_input)
-            scanner_fatal("read() in flex scanner failed");
+            read_failed();
         in_ended = newline_supplied = true;
         return;
     }

@@ -40,7 +40,11 @@ struct program {
     std::string name, path, banner, nomem;
 };
 
-std::string errtext(int e) { return "Input: " + std::string(std::strerror(e)) + "\n"; }
+// A program's message about a file: "PROGRAM: NAME: REASON".
+std::string told(const std::string &program, const std::string &name, int e)
+{
+    return program + ": " + name + ": " + std::strerror(e) + "\n";
+}
 
 void expect_run(const std::string &what, const result &r, const std::string &out,
                 const std::string &err, int status)
@@ -61,11 +65,12 @@ void command_line(const program &p, const std::string &preload)
     if (!mkdtemp(dir))
         return;
 
-    expect_run(n + "no argument", run(p.path, std::vector<std::string>{}), usage, errtext(EINVAL), EINVAL);
+    expect_run(n + "no argument", run(p.path, std::vector<std::string>{}), usage, p.name + ": no input file named\n",
+               EINVAL);
     expect_run(n + "missing file", run(p.path, {"/nonexistent/x.asm"}), usage,
-               errtext(ENOENT), ENOENT);
+               told(p.name, "/nonexistent/x.asm", ENOENT), ENOENT);
     expect_run(n + "empty file", run(p.path, {empty}), "", "", 0);
-    expect_run(n + "directory", run(p.path, {dir}), "", "read() in flex scanner failed\n", 1);
+    expect_run(n + "directory", run(p.path, {dir}), "", told(p.name, dir, EISDIR), 1);
 
     run_options from_stdin;
     from_stdin.args = {"-"};
@@ -89,10 +94,9 @@ void command_line(const program &p, const std::string &preload)
     run_options full;
     full.args = {file};
     full.stdout_path = "/dev/full";
-    expect_run(n + "write error", run(p.path, full), "",
-               "Output: " + std::string(std::strerror(ENOSPC)) + "\n", 1);
+    expect_run(n + "write error", run(p.path, full), "", told(p.name, "standard output", ENOSPC), 1);
     full.args = {"/nonexistent/x.asm"};
-    expect_run(n + "open failure wins over write error", run(p.path, full), "", errtext(ENOENT),
+    expect_run(n + "open failure wins over write error", run(p.path, full), "", told(p.name, "/nonexistent/x.asm", ENOENT),
                ENOENT);
 
     if (!preload.empty()) {
@@ -114,9 +118,9 @@ void any_case_option(const program &kov, const program &lower, const std::string
     expect_run("kov -i", run(kov.path, {"-i", file}), "\tld\ta,b\n", "", 0);
     expect_run("kov -i after the file", run(kov.path, {file, "-i"}), "\tld\ta,b\n", "", 0);
     expect_run("kov -i for two files", run(kov.path, {file, "-i", file}), "\tld\ta,b\n\tld\ta,b\n", "", 0);
-    expect_run("kov -i without a file", run(kov.path, {"-i"}), usage, errtext(EINVAL), EINVAL);
+    expect_run("kov -i without a file", run(kov.path, {"-i"}), usage, "kov: no input file named\n", EINVAL);
     expect_run("kov -i, missing file", run(kov.path, {"-i", "/nonexistent/x.asm"}), usage,
-               errtext(ENOENT), ENOENT);
+               told("kov", "/nonexistent/x.asm", ENOENT), ENOENT);
     run_options from_stdin;
     from_stdin.args = {"--ignore-case", "-"};
     from_stdin.stdin_data = "\tldir\n";
@@ -164,7 +168,7 @@ void arguments(const program &p)
     }
     const std::string help = run(p.path, {"--help"}).out;
     const std::string hint = "Try '" + p.name + " --help' for more information.\n";
-    const std::string missing = "Input: /nonexistent/y.asm: " + std::string(std::strerror(ENOENT)) + "\n";
+    const std::string missing = told(p.name, "/nonexistent/y.asm", ENOENT);
     struct row {
         const char *what;
         std::vector<std::string> args;
@@ -179,7 +183,7 @@ void arguments(const program &p)
         {"-- ends the options", {"--", dash}, a, "", 0},
         {"a missing second file", {fa, "/nonexistent/y.asm", fb}, a + b, missing, ENOENT},
         {"a missing first file, no banner", {"/nonexistent/y.asm", fb}, b, missing, ENOENT},
-        {"one missing file keeps the banner", {"/nonexistent/y.asm"}, usage, errtext(ENOENT), ENOENT},
+        {"one missing file keeps the banner", {"/nonexistent/y.asm"}, usage, missing, ENOENT},
         {"unknown option", {fa, "-x"}, "", p.path + ": invalid option -- 'x'\n" + hint, EINVAL},
         {"unknown long option", {"--bogus", fa}, "", p.path + ": unrecognized option '--bogus'\n" + hint,
          EINVAL},
@@ -239,7 +243,7 @@ void batch(const program &p)
     mkdir((d + "/sub").c_str(), 0777);
 
     expect_run(n + "a folder between two files", run(p.path, {fa, d + "/sub", fb}), a + b,
-               "Input: " + d + "/sub: " + std::strerror(EISDIR) + "\n", EISDIR);
+               told(p.name, d + "/sub", EISDIR), EISDIR);
     expect_int(n + "--help names -o and -d",
                run(p.path, {"--help"}).out.find("-o, --output=FILE") != std::string::npos &&
                    run(p.path, {"--help"}).out.find("-d, --output-dir=DIR") != std::string::npos,
@@ -249,18 +253,18 @@ void batch(const program &p)
     expect_run(n + "-o", run(p.path, {"-o", out, fa, fb}), "", "", 0);
     expect_eq(n + "-o: the file", file_text(out), a + b);
     expect_run(n + "--output= and a missing input", run(p.path, {"--output=" + out, fc, d + "/none.asm", fa}), "",
-               "Input: " + d + "/none.asm: " + std::strerror(ENOENT) + "\n" + p.name + ": " + out +
+               told(p.name, d + "/none.asm", ENOENT) + p.name + ": " + out +
                    " not written: 1 of 3 inputs failed\n",
                2);
     expect_eq(n + "-o: a failed run leaves the file as it was", file_text(out), a + b);
     expect_run(n + "-o and an unreadable input", run(p.path, {"-o", out, d + "/sub"}), "",
-               "Input: " + d + "/sub: " + std::strerror(EISDIR) + "\n" + p.name + ": " + out +
+               told(p.name, d + "/sub", EISDIR) + p.name + ": " + out +
                    " not written: 1 of 1 input failed\n",
                2);
     expect_eq(n + "-o: still as it was", file_text(out), a + b);
     expect_eq(n + "-o: no temporary file left", listing(d + "/out"), "r.z80 ");
     expect_run(n + "-o into a missing folder", run(p.path, {"-o", d + "/none/r.z80", fa}), "",
-               "Output: " + d + "/none/r.z80: " + std::strerror(ENOENT) + "\n", 1);
+               told(p.name, d + "/none/r.z80", ENOENT), 1);
     // what -o writes on: a device and a FIFO through, a symlink's target,
     // never one of the inputs (by any path)
     expect_run(n + "-o /dev/null", run(p.path, {"-o", "/dev/null", fa}), "", "", 0);
@@ -294,9 +298,9 @@ void batch(const program &p)
     const std::string hard = d + "/hard.asm";
     if (::link(fa.c_str(), hard.c_str()) == 0)
         expect_run(n + "-o onto an input by another name", run(p.path, {"-o", hard, fb, fa}), "",
-                   "Output: " + hard + ": not written, it is the input " + fa + "\n", EINVAL);
+                   p.name + ": " + hard + ": not written, it is the input " + fa + "\n", EINVAL);
     expect_run(n + "-o onto its own input", run(p.path, {"-o", fa, fa}), "",
-               "Output: " + fa + ": not written, it is the input " + fa + "\n", EINVAL);
+               p.name + ": " + fa + ": not written, it is the input " + fa + "\n", EINVAL);
     expect_eq(n + "-o onto its own input: the input as it was", file_text(fa), a);
 
     // -d: each input under its own name, the folder made; an input that
@@ -305,7 +309,7 @@ void batch(const program &p)
     expect_eq(n + "-d: the files", file_text(d + "/z80/a.asm") + file_text(d + "/z80/b.asm") +
                                         file_text(d + "/z80/c.asm"), a + b + a + b);
     expect_run(n + "-d onto the inputs' own folder", run(p.path, {"--output-dir=" + d, fa, d + "/z80/b.asm"}), "",
-               "Input: " + fa + ": not written, its result would replace it (" + d + "/a.asm)\n", EINVAL);
+               p.name + ": " + fa + ": not written, its result would replace it (" + d + "/a.asm)\n", EINVAL);
     expect_eq(n + "-d: the input as it was", file_text(fa), a);
     expect_eq(n + "-d: the other input written", file_text(d + "/b.asm"), b);
     expect_run(n + "-d with standard input", run(p.path, {"-d", d + "/z80", "-"}), "",
@@ -324,7 +328,7 @@ void batch(const program &p)
     std::fputs(b.c_str(), sf);
     std::fclose(sf);
     expect_run(n + "-d with two inputs of one name", run(p.path, {"-d", d + "/two", fa, same}), "",
-               "Output: " + d + "/two/a.asm: not written, " + fa + " and " + same + " would both be written there\n",
+               p.name + ": " + d + "/two/a.asm: not written, " + fa + " and " + same + " would both be written there\n",
                EINVAL);
     expect_int(n + "-d with two inputs of one name: nothing written", access((d + "/two/a.asm").c_str(), F_OK) != 0, 1);
     run("/bin/rm", {"-rf", d});
@@ -369,8 +373,7 @@ void long_and_slow(const program &p)
     run_options full;
     full.args = {once};
     full.stdout_path = "/dev/full";
-    expect_run(n + "write error in the middle", run(p.path, full), "",
-               "Output: " + std::string(std::strerror(ENOSPC)) + "\n", 1);
+    expect_run(n + "write error in the middle", run(p.path, full), "", told(p.name, "standard output", ENOSPC), 1);
     unlink(once.c_str());
     for (std::size_t chunk : {1, 7, 4096}) {
         run_options piped;
@@ -424,9 +427,9 @@ int main(int argc, char **argv)
         return 2;
     }
     std::string preload = argc > 3 ? argv[3] : "";
-    program kov{"kov", argv[1], kov_banner, "out of dynamic memory in YY_KOV_CREATE_BUFFER()"};
+    program kov{"kov", argv[1], kov_banner, "kov: out of memory"};
     program lower{"lower", argv[2], lower_banner,
-                  "out of dynamic memory in YY_LOWER_CREATE_BUFFER()"};
+                  "lower: out of memory"};
     for (const program *p : {&kov, &lower}) {
         command_line(*p, preload);
         arguments(*p);
