@@ -61,6 +61,100 @@ void tell(const char *name, const char *reason) { std::fprintf(stderr, "%s: %s: 
 // The input being read, for a read error's message.
 const char *input_name = "-";
 
+// Under -w, what the reading of an input meets that is not what it seems:
+// its line ends so far, the line of a Ctrl-Z and the bytes after it that
+// are no Ctrl-Z, the lines with a NUL or a byte above 7FH outside comments
+// and quoted text (and the first), the first line that ends in CR alone;
+// and where a line is (in code, in a comment, in quotes: the quote).
+struct input_check {
+    bool on = false;
+    std::size_t lines = 0, ctrlz_line = 0, after_ctrlz = 0, binary_lines = 0, binary_first = 0, cr_line = 0;
+    std::size_t crs_alone = 0;
+    char state = 0;
+    bool line_binary = false, last_cr = false;
+} check;
+
+// Reads the bytes of a buffer that the input gives (under -w).
+void check_bytes(const char *p, std::size_t n)
+{
+    input_check &c = check;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char b = static_cast<unsigned char>(p[i]);
+        if (c.last_cr && b != '\n' && c.crs_alone++ == 0)
+            c.cr_line = c.lines + 1;
+        c.last_cr = b == '\r';
+        if (b == '\n') {
+            if (c.line_binary && c.binary_lines++ == 0)
+                c.binary_first = c.lines + 1;
+            ++c.lines;
+            c.line_binary = false;
+            c.state = 0;
+        } else if (c.state == 0) {
+            if (b == ';')
+                c.state = ';';
+            else if (b == '\'' || b == '"')
+                c.state = static_cast<char>(b);
+            else if (b == 0 || b >= 0x80)
+                c.line_binary = true;
+        } else if (c.state != ';' && b == static_cast<unsigned char>(c.state)) {
+            c.state = 0;
+        }
+    }
+}
+
+// A Ctrl-Z at rest[0] under -w: its line, and the bytes after it (those of
+// the input not yet read too) that are no Ctrl-Z, read for a binary file's
+// signs too.
+void check_ctrlz(FILE *in, const char *rest, std::size_t n)
+{
+    if (check.ctrlz_line)
+        return;
+    check.ctrlz_line = check.lines + 1;
+    auto count = [](const char *p, std::size_t k) {
+        std::size_t m = 0;
+        for (std::size_t i = 0; i < k; ++i)
+            m += p[i] != 0x1A;
+        return m;
+    };
+    check.after_ctrlz = count(rest + 1, n - 1);
+    check_bytes(rest + 1, n - 1);
+    char more[1 << 14];
+    while (std::size_t got = std::fread(more, 1, sizeof more, in)) {
+        check.after_ctrlz += count(more, got);
+        check_bytes(more, got);
+    }
+}
+
+} // namespace
+
+void check_input(bool on)
+{
+    check = input_check();
+    check.on = on;
+}
+
+void tell_input_checks(const char *name, FILE *to)
+{
+    const input_check &c = check;
+    if (!c.on)
+        return;
+    auto warn = [&](std::size_t line, const std::string &text) {
+        std::fprintf(to, "%s:%zu: warning: %s\n", name, line, text.c_str());
+    };
+    const bool binary = c.binary_lines >= 8;  // more than a few lines
+    // lines that end in CR alone: more CRs alone than line ends (a stray
+    // CR in a line is no line end of the file's)
+    if (c.crs_alone > c.lines && !binary)
+        warn(c.cr_line, std::string("lines end in CR alone; ") + program_name() + " reads LF or CRLF line ends");
+    if (binary)
+        warn(c.binary_first, "this looks like a binary file");
+    if (c.ctrlz_line && c.after_ctrlz)
+        warn(c.ctrlz_line, "reading stops at the Ctrl-Z at line " + std::to_string(c.ctrlz_line) + "; " +
+                               std::to_string(c.after_ctrlz) + " bytes after it are not read");
+}
+
+namespace {
+
 // A read error of the single input: told with its name; the run ends.
 [[noreturn]] void read_failed();
 
@@ -234,7 +328,7 @@ void print_help(const filter_info &info)
     line("-o, --output=FILE", "write the result to FILE instead, in place only when the whole run succeeds");
     line("-d, --output-dir=DIR", "write each input to DIR under its own name");
     if (info.options && info.options->name) {
-        std::printf("\nTranslation:\n");
+        std::printf("\nOptions:\n");
         for (const filter_option *o = info.options; o && o->name; ++o) {
             std::string forms = o->take ? std::string("--") + o->name + "=" + o->value
                                         : std::string("-") + o->letter + ", --" + o->name;
@@ -314,9 +408,11 @@ bool parse_command(int argc, char **argv, const filter_info &info, command &cmd)
 int scan_named(FILE *in, const char *name, scan_fn scan)
 {
     input_name = name;
+    check_input(program && program->warnings && *program->warnings);
     int status = scan_whole(in, name, scan);
     if (watch.end)
         watch.end();
+    tell_input_checks(name, stderr);
     return status;
 }
 
@@ -570,8 +666,15 @@ std::size_t read_input(FILE *in, char *buf, std::size_t max)
     if (n < max)
         in_ended = true;
     if (const void *eof = std::memchr(buf, 0x1A, n)) {
-        n = static_cast<std::size_t>(static_cast<const char *>(eof) - buf);
+        std::size_t at = static_cast<std::size_t>(static_cast<const char *>(eof) - buf);
+        if (check.on) {
+            check_bytes(buf, at);
+            check_ctrlz(in, buf + at, n - at);
+        }
+        n = at;
         in_ended = true;
+    } else if (check.on) {
+        check_bytes(buf, n);
     }
     if (n == 0)
         return read_input(in, buf, max);
@@ -676,6 +779,9 @@ void rewind_input(FILE *in)
     in_last = 0;
     escaped_rest.clear();
     escaped_at = 0;
+    const bool on = check.on;  // the second reading tells what it met
+    check = input_check();
+    check.on = on;
 }
 
 int scan_whole(FILE *in, const char *name, scan_fn scan)

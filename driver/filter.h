@@ -36,6 +36,9 @@ struct filter_info {
     const char *nomem_msg;  // the message for an input buffer that cannot be allocated
     const filter_option *options = nullptr;  // the program's own, ended by a null name
     const char *summary = "";  // what the program does, for --help: a sentence
+    // the program's -w: when set, what in an input is not what it seems is
+    // told (bytes after a Ctrl-Z, a binary file, lines that end in CR alone)
+    const bool *warnings = nullptr;
 };
 
 // What watches the output as it is written and the inputs as they end
@@ -57,6 +60,12 @@ int run_filter(int argc, char **argv, const filter_info &info, scan_fn scan);
 // scans many inputs (the fuzz targets) does for each.  The scanner must be
 // reset between inputs too (yylex_destroy).
 int scan_whole(FILE *in, const char *name, scan_fn scan);
+// Under -w, what the reading of the next input scan_whole reads meets that
+// is not what it seems (bytes after its Ctrl-Z, a binary file, lines that
+// end in CR alone): looked for when `on`, and told onto `to` as
+// "NAME:LINE: warning: TEXT" when the input has ended.
+void check_input(bool on);
+void tell_input_checks(const char *name, FILE *to);
 
 // Where the output of scan_whole goes instead of standard output, for a
 // program that keeps it (the web page's module); null is standard output.

@@ -334,6 +334,38 @@ void batch(const program &p)
     run("/bin/rm", {"-rf", d});
 }
 
+// Inputs that are not what they seem, told under -w, the output as without
+// it: bytes after the Ctrl-Z, a binary file, lines that end in CR alone.
+void not_what_they_seem(const program &p)
+{
+    const std::string n = p.name + " -w ";
+    struct row {
+        const char *name;
+        std::string text, told;
+    };
+    const std::vector<row> rows = {
+        {"bytes after a Ctrl-Z", "\tnop\n\tnop\n\x1a\x1aJUNK\x1a!\n",
+         ":3: warning: reading stops at the Ctrl-Z at line 3; 6 bytes after it are not read\n"},
+        {"Ctrl-Z padding alone", "\tnop\n\x1a\x1a\x1a", ""},
+        {"a binary file", std::string("\x80\x81\x00\n", 4) + std::string("\x80\x81\x00\n", 4) +
+                              std::string("\x80\x81\x00\n", 4) + std::string("\x80\x81\x00\n", 4) +
+                              std::string("\x80\x81\x00\n", 4) + std::string("\x80\x81\x00\n", 4) +
+                              std::string("\x80\x81\x00\n", 4) + std::string("\x80\x81\x00\n", 4),
+         ":1: warning: this looks like a binary file\n"},
+        {"high bytes in comments and quotes", "; \xe9t\xe9\n\tdb\t'\xe9'\n", ""},
+        {"lines that end in CR alone", "; a\r; b\r",
+         ":1: warning: lines end in CR alone; " + p.name + " reads LF or CRLF line ends\n"},
+        {"a stray CR in a line", "; a\rb\n; c\n", ""},
+    };
+    for (const row &r : rows) {
+        const std::string file = temp_file(r.text);
+        result plain = run(p.path, {file}), told = run(p.path, {"-w", file});
+        expect_eq(n + r.name, told.err, r.told.empty() ? "" : file + r.told);
+        expect_eq(n + r.name + ": the output", told.out, plain.out);
+        unlink(file.c_str());
+    }
+}
+
 // A warning that cannot be written fails the run.
 void lost_warnings(const program &kov)
 {
@@ -438,6 +470,8 @@ int main(int argc, char **argv)
     }
     any_case_option(kov, lower, preload);
     lost_warnings(kov);
+    not_what_they_seem(kov);
+    not_what_they_seem(lower);
 
     std::string label = std::string(10 << 20, 'L') + ":\tNOP\n";
     std::string path = temp_file(label);

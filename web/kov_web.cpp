@@ -70,8 +70,11 @@ extern "C" int kov_web_translate(const char *bytes, std::size_t size, int flags,
         options.target = static_cast<target_name>(target);
         options.to = err.stream;
         watch.output = warnings_output;
+        check_input(options.warnings);
         status = scan_whole(in, name, options.any_case ? kov_scan_any_case : kov_scan);
         warnings_end();
+        tell_input_checks(name, err.stream);
+        check_input(false);
         watch.output = nullptr;  // kov's scanners are made and destroyed for each input
     }
     output_to(nullptr);
