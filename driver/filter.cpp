@@ -67,23 +67,59 @@ const char *input_name = "-";
 // and quoted text (and the first), the first line that ends in CR alone;
 // and where a line is (in code, in a comment, in quotes: the quote).
 struct input_check {
-    bool on = false;
+    bool on = false, counting = false;  // -w; and while the input is read the first time
     std::size_t lines = 0, ctrlz_line = 0, after_ctrlz = 0, binary_lines = 0, binary_first = 0, cr_line = 0;
     std::size_t crs_alone = 0;
     char state = 0;
     bool line_binary = false, last_cr = false;
 } check;
 
-// Reads the bytes of a buffer that the input gives (under -w).
+// The bytes that check_bytes looks at: a line end, a CR, what begins or
+// ends a comment or a quote, a NUL or a byte above 7FH; the rest pass.
+struct checked_bytes {
+    bool of[256] = {};
+    checked_bytes()
+    {
+        for (unsigned char b : {'\n', '\r', ';', '\'', '"', '\0'})
+            of[b] = true;
+        for (int b = 0x80; b < 256; ++b)
+            of[b] = true;
+    }
+} const checked;
+
+// Reads the bytes of a buffer that the input gives (under -w).  A comment
+// runs to its line end at once.
 void check_bytes(const char *p, std::size_t n)
 {
     input_check &c = check;
+    if (n && c.last_cr && p[0] != '\n' && c.crs_alone++ == 0)
+        c.cr_line = c.lines + 1;  // a CR that ended the last buffer
+    c.last_cr = false;
+    const bool crs = std::memchr(p, '\r', n) != nullptr;
     for (std::size_t i = 0; i < n; ++i) {
+        if (c.state == ';') {
+            // past the comment to its line end: a CR in it but the one of
+            // a CRLF is a CR alone
+            const char *nl = static_cast<const char *>(std::memchr(p + i, '\n', n - i));
+            if (!nl && !crs)
+                return;
+            if (nl) {
+                std::size_t to = static_cast<std::size_t>(nl - p);
+                std::size_t span = to - i - (to > i && p[to - 1] == '\r' ? 1 : 0);
+                if (crs && std::memchr(p + i, '\r', span) && c.crs_alone++ == 0)
+                    c.cr_line = c.lines + 1;
+                i = to;
+            }
+        }
         const unsigned char b = static_cast<unsigned char>(p[i]);
-        if (c.last_cr && b != '\n' && c.crs_alone++ == 0)
-            c.cr_line = c.lines + 1;
-        c.last_cr = b == '\r';
-        if (b == '\n') {
+        if (!checked.of[b])
+            continue;
+        if (b == '\r') {
+            if (i + 1 == n)
+                c.last_cr = true;
+            else if (p[i + 1] != '\n' && c.crs_alone++ == 0)
+                c.cr_line = c.lines + 1;
+        } else if (b == '\n') {
             if (c.line_binary && c.binary_lines++ == 0)
                 c.binary_first = c.lines + 1;
             ++c.lines;
@@ -94,8 +130,8 @@ void check_bytes(const char *p, std::size_t n)
                 c.state = ';';
             else if (b == '\'' || b == '"')
                 c.state = static_cast<char>(b);
-            else if (b == 0 || b >= 0x80)
-                c.line_binary = true;
+            else
+                c.line_binary = true;  // a NUL or a byte above 7FH
         } else if (c.state != ';' && b == static_cast<unsigned char>(c.state)) {
             c.state = 0;
         }
@@ -130,7 +166,7 @@ void check_ctrlz(FILE *in, const char *rest, std::size_t n)
 void check_input(bool on)
 {
     check = input_check();
-    check.on = on;
+    check.on = check.counting = on;
 }
 
 void tell_input_checks(const char *name, FILE *to)
@@ -667,13 +703,13 @@ std::size_t read_input(FILE *in, char *buf, std::size_t max)
         in_ended = true;
     if (const void *eof = std::memchr(buf, 0x1A, n)) {
         std::size_t at = static_cast<std::size_t>(static_cast<const char *>(eof) - buf);
-        if (check.on) {
+        if (check.counting) {
             check_bytes(buf, at);
             check_ctrlz(in, buf + at, n - at);
         }
         n = at;
         in_ended = true;
-    } else if (check.on) {
+    } else if (check.counting) {
         check_bytes(buf, n);
     }
     if (n == 0)
@@ -779,9 +815,7 @@ void rewind_input(FILE *in)
     in_last = 0;
     escaped_rest.clear();
     escaped_at = 0;
-    const bool on = check.on;  // the second reading tells what it met
-    check = input_check();
-    check.on = on;
+    check.counting = false;  // the first reading has met every byte
 }
 
 int scan_whole(FILE *in, const char *name, scan_fn scan)
