@@ -146,12 +146,7 @@ void check_ctrlz(FILE *in, const char *rest, std::size_t n)
     if (check.ctrlz_line)
         return;
     check.ctrlz_line = check.lines + 1;
-    auto count = [](const char *p, std::size_t k) {
-        std::size_t m = 0;
-        for (std::size_t i = 0; i < k; ++i)
-            m += p[i] != 0x1A;
-        return m;
-    };
+    auto count = [](const char *p, std::size_t k) { return k - static_cast<std::size_t>(std::count(p, p + k, '\x1a')); };
     check.after_ctrlz = count(rest + 1, n - 1);
     check_bytes(rest + 1, n - 1);
     char more[1 << 14];
@@ -481,14 +476,10 @@ void input_failed(const char *name, int err, int &status)
         status = err;
 }
 
-// One input of several, opened and scanned whole; false when it failed.
-bool scan_one_of_many(const char *name, scan_fn scan, int &status)
+// One input of several, scanned whole once opened, then closed; false
+// when its reading failed.
+bool scan_opened(FILE *in, const char *name, scan_fn scan, int &status)
 {
-    FILE *in = open_input(name);
-    if (!in) {
-        input_failed(name, errno, status);
-        return false;
-    }
     scan_named(in, name, scan);
     if (in != stdin)
         std::fclose(in);
@@ -497,6 +488,17 @@ bool scan_one_of_many(const char *name, scan_fn scan, int &status)
         return false;
     }
     return true;
+}
+
+// One input of several, opened and scanned whole; false when it failed.
+bool scan_one_of_many(const char *name, scan_fn scan, int &status)
+{
+    FILE *in = open_input(name);
+    if (!in) {
+        input_failed(name, errno, status);
+        return false;
+    }
+    return scan_opened(in, name, scan, status);
 }
 
 // Whether two paths name one file (by device and inode).
@@ -551,15 +553,9 @@ int to_one_output(const filter_info &info, const std::vector<const char *> &name
             return open_failed(info, errno, names[0]);
         }
         read_errors_end_input = true;
-        int status = scan_named(in, names[0], scan);
-        if (in != stdin)
-            std::fclose(in);
-        if (read_error) {
-            inputs_failed = 1;
-            int ignored = 0;
-            input_failed(names[0], read_error, ignored);
-        }
-        return status;
+        int ignored = 0;  // (the status of a failed input is the -o message's)
+        inputs_failed = !scan_opened(in, names[0], scan, ignored);
+        return 0;
     }
     read_errors_end_input = true;
     int status = 0;

@@ -117,9 +117,15 @@ std::pair<std::size_t, std::size_t> operand_field(string_view line, const statem
     return {from, std::max(from, to)};
 }
 
-// The changes that make every Z80 assembler read the expression
-// line[from..to) as MAC does (expression.h); a quoted text standing alone
-// keeps its bytes when it is a DB item.
+// Under -w, an expression with NUL for a target that has none: left as
+// written, and told.
+void warn_no_nul(string_view expr)
+{
+    if (options.warnings)
+        warn_here(warning_kind::operand_form,
+                  string(expr) + ": " + string(target().name) + " has no NUL: left as written");
+}
+
 // For a target with c_expressions: the expression line[from..to) written
 // whole in its form, the names in it as the stage writes them; one it
 // cannot take (NUL) is left and told.
@@ -136,9 +142,7 @@ void c_form_expression(string_view line, std::size_t from, std::size_t to, const
     };
     string out;
     if (!c_expression(line.substr(from, to - from), e, relative, truth, name, out)) {
-        if (options.warnings)
-            warn_here(warning_kind::operand_form, string(line.substr(from, to - from)) + ": " +
-                                                      string(target().name) + " has no NUL: left as written");
+        warn_no_nul(line.substr(from, to - from));
         return;
     }
     edits.erase(std::remove_if(edits.begin(), edits.end(), [&](const edit &x) { return x.at >= from && x.at < to; }),
@@ -146,6 +150,9 @@ void c_form_expression(string_view line, std::size_t from, std::size_t to, const
     change(from, to - from, std::move(out));
 }
 
+// The changes that make every Z80 assembler read the expression
+// line[from..to) as MAC does (expression.h), and the target's (target.h);
+// a quoted text standing alone keeps its bytes when it is a DB item.
 void portable_expression(string_view line, std::size_t from, std::size_t to, const expression &e, bool text_item,
                          bool truth = false, bool relative = false)
 {
@@ -306,9 +313,8 @@ void condition(string_view line, const statement &st)
     if (e.has_nul && target().dotted_macros && blank_test(line, st, e))
         return;
     if (e.has_nul) {
-        if (target().c_expressions && options.warnings)
-            warn_here(warning_kind::operand_form,
-                      string(expr) + ": " + string(target().name) + " has no NUL: left as written");
+        if (target().c_expressions)
+            warn_no_nul(expr);
         return;
     }
     if (parsed)
@@ -375,15 +381,34 @@ bool relative_target(string_view line, const statement &st)
 }
 
 // Whether a name in a macro body is one of its parameters (or LOCAL names).
-bool is_parameter(string_view name)
+// The body (innermost first) that has a name among its parameters and
+// LOCAL names, and its place there; false for none.
+bool find_parameter(string_view name, std::size_t &body, std::size_t &at)
 {
     if (input.parameters.empty())
         return false;
-    string key = upper(name);
-    for (const auto &names : input.parameters)
-        if (std::find(names.begin(), names.end(), key) != names.end())
+    const string key = upper(name);
+    for (body = input.parameters.size(); body-- > 0;) {
+        const auto &names = input.parameters[body];
+        auto p = std::find(names.begin(), names.end(), key);
+        if (p != names.end()) {
+            at = static_cast<std::size_t>(p - names.begin());
             return true;
+        }
+    }
     return false;
+}
+
+bool is_parameter(string_view name)
+{
+    std::size_t body, at;
+    return find_parameter(name, body, at);
+}
+
+// Whether a directive begins a body: MACRO, REPT, IRP, IRPC.
+bool opens_body(string_view op)
+{
+    return same_word(op, "MACRO") || same_word(op, "REPT") || same_word(op, "IRP") || same_word(op, "IRPC");
 }
 
 // How a MACRO's parameter is used in its body: a bit each.
@@ -508,12 +533,6 @@ void reserved_parameters(string_view line, const line_fields &f, const statement
     }
     if (told.empty() || !options.warnings)
         return;
-    auto joined = [](const std::vector<string> &names) {
-        string r;
-        for (const string &n : names)
-            r += (r.empty() ? "" : ", ") + n;
-        return r;
-    };
     bool one = told.size() == 1;
     warn_here(warning_kind::parameter,
               joined(told) + (one ? " is a " : " are ") + what + (one ? "" : "s") +
@@ -529,18 +548,16 @@ void follow_bodies(string_view line, const line_fields &f, const statement &st, 
             names.push_back(upper(w->of(line)));
         return names;
     };
-    if (same_word(op, "MACRO") || same_word(op, "REPT") || same_word(op, "IRP") || same_word(op, "IRPC")) {
+    if (opens_body(op)) {
         const std::size_t count = same_word(op, "MACRO") ? ~std::size_t(0) : same_word(op, "REPT") ? 0 : 1;
         input.parameters.push_back(names_of(count));
         input.body_kinds.emplace_back(same_word(op, "MACRO") ? 'M' : same_word(op, "REPT") ? 'R' : 'I',
                                       input.parameters.back().size());
         ++input.bodies;
         reserved_parameters(line, f, st, count, "macro parameter");
-        if (same_word(op, "MACRO") && st.label.len && (options.warnings || options.rename)) {
-            const auto &names = input.parameters.back();
-            input.macro_bodies.push_back({input.parameters.size(), upper(st.label.of(line)), names,
-                                          std::vector<unsigned char>(names.size())});
-        }
+        if (same_word(op, "MACRO") && st.label.len && (options.warnings || options.rename))
+            input.macro_bodies.push_back({input.parameters.size(), upper(st.label.of(line)),
+                                          std::vector<unsigned char>(input.parameters.back().size())});
     } else if (same_word(op, "LOCAL") && input.bodies) {
         for (string &n : names_of(~std::size_t(0)))
             input.parameters.back().push_back(std::move(n));
@@ -868,8 +885,8 @@ void target_spelling(string_view line, const line_fields &f, const statement &st
     string_view d = target_directive(op);
     if (!d.empty())
         change(st.op.at, st.op.len, string(d));
-    const bool body = same_word(op, "MACRO") || same_word(op, "REPT") || same_word(op, "IRP") || same_word(op, "IRPC");
-    if (!target().dotted_macros || !(body || same_word(op, "ENDM") || same_word(op, "EXITM") || same_word(op, "LOCAL")))
+    if (!target().dotted_macros ||
+        !(opens_body(op) || same_word(op, "ENDM") || same_word(op, "EXITM") || same_word(op, "LOCAL")))
         return;
     if (!dotted_body_statement(line, f, st, op, k) && options.warnings)
         warn_here(warning_kind::expansion, string(line.substr(st.op.at, operand_field(line, st).second - st.op.at)) +
@@ -1080,9 +1097,11 @@ void note_parameter_uses(string_view line, const line_fields &f)
     for_each_code_name(line, f, [&](std::size_t w, std::size_t e, bool joined) {
         const string key = upper(line.substr(w, e - w));
         for (auto &m : input.macro_bodies) {
-            auto p = std::find(m.names.begin(), m.names.end(), key);
-            if (p != m.names.end())
-                m.uses[static_cast<std::size_t>(p - m.names.begin())] |= joined ? pasted_use : whole_use;
+            // its parameters: the names of its body before its LOCAL names
+            const auto &names = input.parameters[m.depth - 1];
+            auto p = std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(m.uses.size()), key);
+            if (p != names.begin() + static_cast<std::ptrdiff_t>(m.uses.size()))
+                m.uses[static_cast<std::size_t>(p - names.begin())] |= joined ? pasted_use : whole_use;
         }
     });
 }
@@ -1129,23 +1148,9 @@ void dotted_body_names(string_view line, const line_fields &f)
             }
             i = end - 1;
         }
-    // the body (innermost first) and the place of a name among its
-    // parameters and LOCAL names; false for none
-    auto find = [&](string_view name, std::size_t &body, std::size_t &at) {
-        const string key = upper(name);
-        for (body = input.parameters.size(); body-- > 0;) {
-            const auto &names = input.parameters[body];
-            auto p = std::find(names.begin(), names.end(), key);
-            if (p != names.end()) {
-                at = static_cast<std::size_t>(p - names.begin());
-                return true;
-            }
-        }
-        return false;
-    };
     for_each_code_name(line, f, [&](std::size_t w, std::size_t e, bool) {
         std::size_t body, at;
-        if (!find(line.substr(w, e - w), body, at))
+        if (!find_parameter(line.substr(w, e - w), body, at))
             return;
         const bool local = at >= input.body_kinds[body].second;
         // the & before it goes, \P taking its place; one after it goes too
@@ -1156,8 +1161,7 @@ void dotted_body_names(string_view line, const line_fields &f)
             std::size_t n = to + 1;
             while (n < line.size() && is_name_char(line[n]))
                 ++n;
-            std::size_t b2, a2;
-            if (!find(line.substr(to + 1, n - to - 1), b2, a2)) {
+            if (!is_parameter(line.substr(to + 1, n - to - 1))) {
                 ++to;
                 r += "\\()";
             }

@@ -361,6 +361,8 @@ bool value_of(string_view text, const expression &e, int n, unsigned &v)
     return true;
 }
 
+bool relation(const expr_node &x) { return x.kind == expr_node::binary && x.op >= expr_op::eq && x.op <= expr_op::ge; }
+
 bool truth_of(const expression &e, int n)
 {
     const expr_node &x = e.nodes[n];
@@ -369,7 +371,7 @@ bool truth_of(const expression &e, int n)
     case expr_node::group: return truth_of(e, x.a);
     case expr_node::unary: return x.op == expr_op::not_ && truth_of(e, x.a);
     case expr_node::binary:
-        if (x.op >= expr_op::eq && x.op <= expr_op::ge)
+        if (relation(x))
             return true;
         if (x.op == expr_op::and_ || x.op == expr_op::or_ || x.op == expr_op::xor_)
             return truth_of(e, x.a) && truth_of(e, x.b);
@@ -380,6 +382,16 @@ bool truth_of(const expression &e, int n)
 
 bool shift(const expr_node &x) { return x.kind == expr_node::binary && (x.op == expr_op::shl || x.op == expr_op::shr); }
 
+// A number without the $ inside it, which MAC ignores (1$1 is 11).
+string without_dollars(string_view number)
+{
+    string r;
+    for (char c : number)
+        if (c != '$')
+            r += c;
+    return r;
+}
+
 // One character as a value every assembler reads alike.
 string character(unsigned char c)
 {
@@ -388,7 +400,13 @@ string character(unsigned char c)
     return std::to_string(c);
 }
 
-bool relation(const expr_node &x) { return x.kind == expr_node::binary && x.op >= expr_op::eq && x.op <= expr_op::ge; }
+// Two characters as the 16-bit value MAC gives them, the first in the low
+// byte: 'A'+'B'*256.
+string two_characters(const string &chars)
+{
+    return character(static_cast<unsigned char>(chars[0])) + "+" + character(static_cast<unsigned char>(chars[1])) +
+           "*256";
+}
 
 // MAC's words for the relations, by expr_op from eq on.
 constexpr const char *relation_words[] = {"EQ", "NE", "LT", "LE", "GT", "GE"};
@@ -449,11 +467,7 @@ struct edits_of {
             if (dollar_number.empty())
                 dollar_number = w;
             if (rename) {
-                string r;
-                for (char c : w)
-                    if (c != '$')
-                        r += c;
-                out.push_back({x.at, w.size(), r});
+                out.push_back({x.at, w.size(), without_dollars(w)});
             }
             return;
         }
@@ -461,8 +475,7 @@ struct edits_of {
             string chars;
             if (!quoted_chars(text, x.at, x.end, chars) || chars.size() != 2 || (p == nullptr && text_item))
                 return;
-            string v = character(static_cast<unsigned char>(chars[0])) + "+" +
-                       character(static_cast<unsigned char>(chars[1])) + "*256";
+            string v = two_characters(chars);
             out.push_back({x.at, x.end - x.at, p && p->kind != expr_node::group ? "(" + v + ")" : v});
             return;
         }
@@ -533,10 +546,7 @@ struct c_form {
         const expr_node &x = e.nodes[n];
         switch (x.kind) {
         case expr_node::number: {
-            string r;
-            for (char c : text.substr(x.at, x.end - x.at))
-                if (c != '$')
-                    r += c;
+            string r = without_dollars(text.substr(x.at, x.end - x.at));
             if (!r.empty() && (r.back() == 'b'))
                 r.back() = 'B';  // 0101b reads as a local label's name
             return r;
@@ -545,8 +555,7 @@ struct c_form {
             string chars;
             if (!quoted_chars(text, x.at, x.end, chars) || chars.empty() || chars.size() > 2)
                 return string(text.substr(x.at, x.end - x.at));
-            string v = character(static_cast<unsigned char>(chars[0]));
-            return chars.size() == 1 ? v : "(" + v + "+" + character(static_cast<unsigned char>(chars[1])) + "*256)";
+            return chars.size() == 1 ? character(static_cast<unsigned char>(chars[0])) : "(" + two_characters(chars) + ")";
         }
         case expr_node::name: return name(x.at, x.end);
         case expr_node::here: return !relative ? "$" : root ? "$+1" : "($+1)";

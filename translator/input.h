@@ -102,8 +102,7 @@ struct kov_input {
     struct macro_body {
         std::size_t depth;
         std::string name;
-        std::vector<std::string> names;
-        std::vector<unsigned char> uses;
+        std::vector<unsigned char> uses;  // of each of its parameters, the first names of its body
     };
     std::vector<macro_body> macro_bodies;
     // Under -r, the parameters and LOCAL names of the bodies the stage is

@@ -12,7 +12,7 @@ constexpr std::string_view m80_directives[] = {
     "DW",    "ELSE",   "END",   "ENDIF",  "ENDM",   "ENTRY",  "EQU",   "EXITM",  "EXT",   "EXTRN", "GLOBAL",
     "IF",    "IF1",    "IF2",   "IFB",    "IFDEF",  "IFDIF",  "IFE",   "IFF",    "IFIDN", "IFNB",  "IFNDEF",
     "IFT",   "INCLUDE", "IRP",  "IRPC",   "LIST",   "LOCAL",  "MACLIB", "MACRO", "NAME",  "ORG",   "PAGE",
-    "PUBLIC", "RADIX", "REPT",  "SET",    "SUBTTL", "TITLE",  "DEFL",  "ASET",   "BYTE",  "WORD",  "EXT",
+    "PUBLIC", "RADIX", "REPT",  "SET",    "SUBTTL", "TITLE",  "DEFL",  "ASET",   "BYTE",  "WORD",
 };
 
 // GNU as's spellings of the directives it spells otherwise.
@@ -51,7 +51,16 @@ bool take_target(std::string_view name)
     return false;
 }
 
-std::string_view target_names() { return "pasmo|zmac|m80|gas"; }
+std::string_view target_names()
+{
+    static const std::string names = [] {
+        std::string r;
+        for (const target_row &row : rows)
+            r += (r.empty() ? "" : "|") + std::string(row.name);
+        return r;
+    }();
+    return names;
+}
 
 std::string_view target_directive(std::string_view word)
 {

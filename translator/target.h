@@ -76,7 +76,7 @@ struct target_row {
 const target_row &target();
 // --target=NAME: false for no such target.
 bool take_target(std::string_view name);
-// The names of the targets, "pasmo|zmac|m80".
+// The names of the targets, "pasmo|zmac|m80|gas" (null-terminated).
 std::string_view target_names();
 // Whether the target reads a first-column word so spelled (any case) as a
 // directive, when no colon follows it.

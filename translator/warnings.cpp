@@ -18,13 +18,6 @@ void warn(std::size_t line, warning_kind what, string text)
     input.warnings.push_back({line, what, std::move(text)});
 }
 
-template <class List> string joined(const List &names, const char *suffix = "")
-{
-    string r;
-    for (const auto &n : names)
-        r += (r.empty() ? "" : ", ") + string(n) + suffix;
-    return r;
-}
 
 // One output line that a look asks for: what kov left as 8080 or Z80.LIB,
 // and instruction names it left as values (where it cannot tell them from

@@ -21,6 +21,14 @@
 void warn_reserved(std::string_view line, const std::vector<std::pair<field, std::string>> &symbols);
 // A warning of the source line the stage is on.
 void warn_here(warning_kind what, std::string text);
+// Names for a warning: "A, B, C".
+template <class List> std::string joined(const List &names)
+{
+    std::string r;
+    for (const auto &n : names)
+        r += (r.empty() ? "" : ", ") + std::string(n);
+    return r;
+}
 // kov's output line out_line, a statement of source_line, is to be looked
 // at: for op, the statement's opcode when it is foreign (it may be left
 // so), and for names left as values when an 8080 name stands in its
