@@ -5,7 +5,8 @@
 // guide's tables stay complete.
 //
 // The manual pages' examples too: in EXAMPLES, the .EX block after the line
-// "A line" and the one after "becomes".
+// "A line" and the one after "becomes" (their requests, such as the tab
+// stops, left out).
 //
 //   node check-guide.js --kov KOV --lower LOWER --guide GUIDE --rules RULES_TEST_SOURCE
 //                       --man-kov KOV_PAGE --man-lower LOWER_PAGE
@@ -82,7 +83,7 @@ function example(page, intro) {
     if (i < 0) return null;
     while (lines[i] !== '.EX') i++;
     const out = [];
-    for (i++; lines[i] !== '.EE'; i++) out.push(lines[i].replace(/\\-/g, '-'));
+    for (i++; lines[i] !== '.EE'; i++) if (!lines[i].startsWith('.')) out.push(lines[i].replace(/\\-/g, '-'));
     return out.join('\n') + '\n';
 }
 for (const [program, page] of [[opt.kov, opt['man-kov']], [opt.lower, opt['man-lower']]]) {
