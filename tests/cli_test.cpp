@@ -270,6 +270,8 @@ void batch(const program &p)
     expect_run(n + "-o /dev/null", run(p.path, {"-o", "/dev/null", fa}), "", "", 0);
     struct stat null_st;
     expect_int(n + "-o /dev/null: still a device", stat("/dev/null", &null_st) == 0 && S_ISCHR(null_st.st_mode), 1);
+    expect_run(n + "-o /dev/full", run(p.path, {"-o", "/dev/full", fa}), "", told(p.name, "/dev/full", ENOSPC), 1);
+    expect_int(n + "-o /dev/full: still a device", stat("/dev/full", &null_st) == 0 && S_ISCHR(null_st.st_mode), 1);
     const std::string fifo = d + "/fifo";
     if (mkfifo(fifo.c_str(), 0666) == 0) {
         pid_t child = fork();  // a reader on the FIFO while kov writes it
