@@ -361,7 +361,8 @@ void print_help(const filter_info &info)
     if (info.options && info.options->name) {
         std::printf("\nOptions:\n");
         for (const filter_option *o = info.options; o && o->name; ++o) {
-            std::string forms = o->take ? std::string("--") + o->name + "=" + o->value
+            std::string forms = o->take ? (o->letter ? std::string("-") + o->letter + ", " : std::string()) +
+                                              "--" + o->name + "=" + o->value
                                         : std::string("-") + o->letter + ", --" + o->name;
             line(forms, o->help);
         }
@@ -397,6 +398,8 @@ bool parse_command(int argc, char **argv, const filter_info &info, command &cmd)
     for (const filter_option *o = info.options; o && o->name; ++o) {
         if (o->take) {
             longs.push_back({o->name, required_argument, nullptr, valued + static_cast<int>(o - info.options)});
+            if (o->letter)
+                shorts += std::string(1, o->letter) + ":";
             continue;
         }
         longs.push_back({o->name, no_argument, nullptr, o->letter});
@@ -411,6 +414,9 @@ bool parse_command(int argc, char **argv, const filter_info &info, command &cmd)
         case 'o': cmd.output = optarg; break;
         case 'd': cmd.output_dir = optarg; break;
         default:
+            for (const filter_option *o = info.options; c < valued && o && o->name; ++o)
+                if (o->take && o->letter == c)
+                    c = valued + static_cast<int>(o - info.options);
             if (c >= valued) {
                 const filter_option &v = info.options[c - valued];
                 if (v.take(optarg))

@@ -23,7 +23,7 @@ function(add_fuzzer name)
 endfunction()
 
 set(kov_units)
-foreach(unit words fields input statements dialect expression symbols layout warnings target)
+foreach(unit ${KOV_UNITS})
   list(APPEND kov_units ${PROJECT_SOURCE_DIR}/translator/${unit}.cpp)
 endforeach()
 add_fuzzer(kov_fuzz fuzz/kov_fuzz.cpp ${FLEX_kov_scanner_OUTPUTS} ${FLEX_kov_any_case_scanner_OUTPUTS}

@@ -1,10 +1,11 @@
 #!/bin/sh
 # flex -b on both rule tables: lower never backs up, and kov's states that
 # back up stay at or below the count written here (each backing-up state
-# costs kov bookkeeping on every byte).  Usage: backing_up.sh FLEX SOURCE_DIR
+# costs kov bookkeeping on every byte; the TDL rules' ones, 99 of them, only in
+# TDL input, whose start condition alone reaches them).  Usage: backing_up.sh FLEX SOURCE_DIR
 set -eu
 flex=$1 src=$2
-kov_most=492
+kov_most=591
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"

@@ -459,5 +459,85 @@ int main(int argc, char **argv)
         {"JR in Z80 form", "\tJR\tNZ,LOOP\n", "\tJR\tNZ,LOOP\n"},
         {"first column: a label, with its colon", "LDIR\t;x\n", "LDIR:\t;x\n"},
     });
+
+    // TDL's own forms (--from=tdl), each with its bytes from TDL's table
+    auto tdl = [&](const std::vector<golden> &rows) {
+        check_table(kov, rows, {"--from=tdl"});
+        check_table(kov, rows, {"--from=tdl", "-i"});
+    };
+    tdl({
+        {"MOV r,d(X)", "\tMOV\tA,5(X)\n", "\tLD\tA,(IX+5)\n"},                  // DD 7E 05
+        {"MOV r,-d(Y)", "\tMOV\tB,-8(Y)\n", "\tLD\tB,(IY-8)\n"},                // FD 46 F8
+        {"MOV r,sym+1(X)", "\tMOV\tE,FCB+1(X)\n", "\tLD\tE,(IX+FCB+1)\n"},
+        {"MOV d(X),r", "\tMOV\t3(X),C\n", "\tLD\t(IX+3),C\n"},                  // DD 71 03
+        {"MVI d(X),n", "\tMVI\t2(Y),0FFH\n", "\tLD\t(IY+2),0FFH\n"},           // FD 36 02 FF
+        {"ADD d(X)", "\tADD\t1(X)\n", "\tADD\tA,(IX+1)\n"},                     // DD 86 01
+        {"SBB d(Y)", "\tSBB\t1(Y)\n", "\tSBC\tA,(IY+1)\n"},
+        {"CMP d(X)", "\tCMP\t0(X)\n", "\tCP\t(IX+0)\n"},
+        {"INR d(X)", "\tINR\t4(X)\n", "\tINC\t(IX+4)\n"},                       // DD 34 04
+        {"a register as the displacement", "\tINR\tB(X)\n", "\tINC\t(IX+0)\n"},
+        {"LXI X", "\tLXI\tX,1234H\n", "\tLD\tIX,1234H\n"},                      // DD 21 34 12
+        {"PUSH Y", "\tPUSH\tY\n", "\tPUSH\tIY\n"},                              // FD E5
+        {"POP X", "\tPOP\tX\n", "\tPOP\tIX\n"},
+        {"INX X", "\tINX\tX\n", "\tINC\tIX\n"},                                 // DD 23
+        {"DCX Y", "\tDCX\tY\n", "\tDEC\tIY\n"},
+        {"DADX X", "\tDADX\tX\n", "\tADD\tIX,IX\n"},                            // DD 29
+        {"DADX B", "\tDADX\tB\n", "\tADD\tIX,BC\n"},                            // DD 09
+        {"BIT b,d(X)", "\tBIT\t2,4(X)\n", "\tBIT\t2,(IX+4)\n"},                 // DD CB 04 56
+        {"SET b,r: an instruction", "\tSET\t3,A\n", "\tSET\t3,A\n"},            // CB DF
+        {"SET b,M", "\tSET\t0,M\n", "\tSET\t0,(HL)\n"},                         // CB C6
+        {"SET b,d(Y)", "\tSET\t7,1(Y)\n", "\tSET\t7,(IY+1)\n"},
+        {"RES b,d(X)", "\tRES\t1,0(X)\n", "\tRES\t1,(IX+0)\n"},
+        {"RLCR d(X)", "\tRLCR\t3(X)\n", "\tRLC\t(IX+3)\n"},                     // DD CB 03 06
+        {"SRLR d(Y)", "\tSRLR\t3(Y)\n", "\tSRL\t(IY+3)\n"},
+        {"JMPR", "\tJMPR\tLOOP\n", "\tJR\tLOOP\n"},
+        {"JMPR .: the statement's own address", "\tJMPR\t.+5\n", "\tJR\t$+5\n"},
+        {"JRNZ .: no $+1 in TDL", "\tJRNZ\t.-3\n", "\tJR\tNZ,$-3\n"},
+        {"JO", "\tJO\tX1\n", "\tJP\tPE,X1\n"},                                  // EA
+        {"JNO", "\tJNO\tX1\n", "\tJP\tPO,X1\n"},                                // E2
+        {"CO", "\tCO\tX1\n", "\tCALL\tPE,X1\n"},                                // EC
+        {"CNO", "\tCNO\tX1\n", "\tCALL\tPO,X1\n"},                              // E4
+        {"RO", "\tRO\n", "\tRET\tPE\n"},                                         // E8
+        {"RNO", "\tRNO\n", "\tRET\tPO\n"},                                       // E0
+        {"INP M", "\tINP\tM\n", "\tIN\tF,(C)\n"},                               // ED 70
+        {"OUTP M", "\tOUTP\tM\n", "\tOUT\t(C),0\n"},                            // ED 71
+        {"RST n", "\tRST\t7\n", "\tRST\t38H\n"},
+        {"a shared Z80.LIB name", "\tLDIR\n", "\tLDIR\n"},
+    });
+
+    // TDL's pseudo-ops, names and expressions, read into MAC's
+    tdl({
+        {"==", "BDOS\t==\t5\n", "BDOS\tEQU\t5\n"},
+        {"= given once", "CPM\t=\t0\n", "CPM\tEQU\t0\n"},
+        {"= given twice", "N\t=\t1\nN\t=\t2\n", "N\tDEFL\t1\nN\tDEFL\t2\n"},
+        {"lab:: is public", "GO::\tRET\n", "GO:\tRET\n\tPUBLIC\tGO\n"},
+        {". is $", "X\t==\t.+2\n", "X\tEQU\t$+2\n"},
+        {"names with . and $", "GO.AD:\t.WORD\tWAIT$\n", "GO_AD:\tDEFW\tWAIT_\n"},
+        {"..locals, one per scope",
+         "A1:\tJMP\t..X\n..X:\tRET\nB1:\tJMP\t..X\n..X:\tRET\n",
+         "A1:\tJP\tL1_X\nL1_X:\tRET\nB1:\tJP\tL2_X\nL2_X:\tRET\n"},
+        {"a label named like a directive", "END:\tRET\n", "END_:\tRET\n"},
+        {".BYTE .WORD", "\t.BYTE\t1,2\n\t.WORD\t3\n", "\tDEFB\t1,2\n\tDEFW\t3\n"},
+        {".BLKB .BLKW", "\t.BLKB\t4\n\t.BLKW\tN+1\n", "\tDEFS\t4\n\tDEFS\t2*(N+1)\n"},
+        {".ASCII any delimiter and [n]", "\t.ASCII\t/AB'C/[13]\n", "\tDEFB\t'AB''C',13\n"},
+        {".ASCIS", "\t.ASCIS\t\"OK\"\n", "\tDEFB\t'O','K'+80H\n"},
+        {".ASCIZ", "\t.ASCIZ\t'HI'\n", "\tDEFB\t'HI',0\n"},
+        {".ASCII that runs on", "\t.ASCII\t/A\nB/\n", "\tDEFB\t'A',0DH,0AH\n\tDEFB\t'B'\n"},
+        {".LOC .END", "\t.LOC\t100H\n\t.END\n", "\tORG\t100H\n\tEND\n"},
+        {"listing pseudo-ops", "\t.PABS\n.XLINK\n", "\t;.PABS\n;.XLINK\n"},
+        {"logical binds tighter than *", "X\t==\t2*3&1\n", "X\tEQU\t2*(3 AND 1)\n"},
+        {"shifts before OR", "\tLXI\tH,N<8!2\n", "\tLD\tHL,0+(N SHL 8) OR 2\n"},
+        {"# is NOT, @ the remainder", "X\t==\t#A1+7@4\n", "X\tEQU\t(NOT A1)+7 MOD 4\n"},
+        {"radix operator", "X\t==\t^HFF\n", "X\tEQU\t0FFH\n"},
+        {".RADIX", ".RADIX 8\nX\t==\t377\n", ";.RADIX 8\nX\tEQU\t377Q\n"},
+        {"decimal point", ".RADIX 16\nX\t==\t10.\n", ";.RADIX 16\nX\tEQU\t10\n"},
+        {".IFE block over lines", "\t.IFE\tN,[\n\tNOP]\n", "\tIF\tN EQ 0\n\tNOP\n\tENDIF\n"},
+        {"a ] in a comment closes the block", "\t.IFN\tN,[\n\tNOP\t; X.]\n",
+         "\tIF\tN NE 0\n\tNOP\n\tENDIF\t; X.\n"},
+        {".IFE with an else", "\t.IFE\tN-1,[NOP][RET]\n", "\tIF\t(N-1) EQ 0\n\tNOP\n\tELSE\n\tRET\n\tENDIF\n"},
+        {"a prompt given with -D", "MSIZE\t=\\\t/SIZE/\n", ";MSIZE\t=\\\t/SIZE/\n"},
+    });
+    check_table(kov, {{"a prompt given with -D", "MSIZE\t=\\\t/SIZE/\n", "MSIZE\tEQU\t48\n"}},
+                {"--from=tdl", "-D", "MSIZE=48"});
     return finish();
 }

@@ -985,6 +985,11 @@ bool take_statement(string_view line, const line_fields &f, std::size_t k)
     string_view op = st.op.of(line);
     const word_info *row = op.empty() ? nullptr : word_lookup(op);
     std::size_t edits_before = edits.size();
+    // TDL's SET b,r is an instruction, and its relative jumps count from
+    // the statement's own address
+    const bool tdl = options.from == source_dialect::tdl;
+    if (tdl && !st.label.len && same_word(op, "SET"))
+        return false;
     if (alias_definition(line, f, st, reg)) {
         take_alias(st.label.of(line), reg);
         if (options.warnings)
@@ -1050,7 +1055,7 @@ bool take_statement(string_view line, const line_fields &f, std::size_t k)
         edits.push_back({st.op.at, 0, "\t"});
     if (row && same_word(op, "MACLIB"))
         library(line, st);
-    if (row && row->is(relative))
+    if (row && row->is(relative) && !tdl)
         relative_target(line, st);
     if ((options.warnings || options.rename || target().symbols_in_one_case) && st.label.len &&
         !is_parameter(st.label.of(line)))

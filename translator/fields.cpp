@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "input.h"
 #include "words.h"
 
 namespace {
@@ -46,6 +47,8 @@ bool first_column_statement(std::string_view line, std::size_t e)
 // assemblers end a comment at a !.  npos for none.
 std::size_t comment_bang(std::string_view line, std::size_t i)
 {
+    if (options.from == source_dialect::tdl)
+        return std::string_view::npos;  // TDL's ! is an operator, and in a comment a comment's
     const std::size_t n = line.size();
     for (std::size_t b = line.find('!', i); b != std::string_view::npos; b = line.find('!', b + 1)) {
         std::size_t w = skip_blanks(line, b + 1), e = w;

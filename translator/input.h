@@ -13,6 +13,7 @@
 
 #include "fields.h"
 #include "target.h"
+#include "tdl.h"
 
 // The case of the words kov writes itself (--case): each statement's in
 // the case of its mnemonic, or all upper or lower case.
@@ -20,6 +21,10 @@ enum class letter_case { source, upper, lower };
 // What stands between the fields of a statement kov translates (--layout):
 // what the rule table writes, one tab, or one space.
 enum class line_layout { keep, tab, space };
+
+// The dialect of the input (--from): Intel's 8080 mnemonics with Z80.LIB
+// and the CP/M assemblers' forms, or TDL's Z80 dialect.
+enum class source_dialect { intel, tdl };
 
 struct kov_options {
     bool warnings = false;  // -w
@@ -29,13 +34,15 @@ struct kov_options {
     line_layout layout = line_layout::keep;
     unsigned comment_column = 0;  // --comment-column, counted from 1; 0 for none
     target_name target = target_name::pasmo;  // --target
+    source_dialect from = source_dialect::intel;  // --from
+    std::vector<tdl_value> given;  // -D NAME=VALUE, for TDL's =\ prompts
     FILE *to = stderr;      // where the warnings go
 };
 extern kov_options options;
 
 enum class warning_kind {
     alias, untranslated, operand_form, reserved_word, undefined_reserved, clash, register_value, value,
-    relative, comment_bang, expansion, dollar_names, lower_case, library, parameter, interface
+    relative, comment_bang, expansion, dollar_names, lower_case, library, parameter, interface, tdl
 };
 
 struct warning {

@@ -12,6 +12,7 @@
 #include "dialect.h"
 #include "layout.h"
 #include "symbols.h"
+#include "tdl.h"
 #include "warnings.h"
 #include "words.h"
 
@@ -338,12 +339,34 @@ void learn_body(string_view line, string_view op, bool alone)
 // from its start, or kept when it cannot be (a pipe).
 void learn_program(FILE *in)
 {
-    const bool keep = !input_rewindable(in);
+    bool keep = !input_rewindable(in);
     std::vector<char> buf(1 << 16);
     string part;  // a line not yet ended
-    while (std::size_t got = read_input(in, buf.data(), buf.size())) {
-        if (keep)
-            input.kept.append(buf.data(), got);
+    if (options.from == source_dialect::tdl) {
+        // TDL's dialect is read whole into MAC's, which both passes read
+        string text;
+        while (std::size_t got = read_input(in, buf.data(), buf.size()))
+            text.append(buf.data(), got);
+        std::vector<std::pair<std::size_t, string>> told;
+        input.kept = tdl_read(text, options.given, told);
+        if (options.warnings)
+            for (auto &[line, what] : told)
+                warn_line(line, warning_kind::tdl, std::move(what));
+        keep = true;
+    }
+    for (std::size_t from = 0;;) {
+        std::size_t got;
+        if (options.from == source_dialect::tdl) {
+            got = std::min(buf.size(), input.kept.size() - from);
+            std::memcpy(buf.data(), input.kept.data() + from, got);
+            from += got;
+        } else {
+            got = read_input(in, buf.data(), buf.size());
+            if (keep)
+                input.kept.append(buf.data(), got);
+        }
+        if (!got)
+            break;
         const char *p = buf.data(), *end = p + got;
         const char *bang = static_cast<const char *>(std::memchr(p, '!', got));
         while (p < end) {

@@ -140,6 +140,7 @@ void warn_reserved(string_view line, const std::vector<std::pair<field, string>>
 }
 
 void warn_here(warning_kind what, string text) { warn(input.source_lines, what, std::move(text)); }
+void warn_line(std::size_t line, warning_kind what, string text) { warn(line, what, std::move(text)); }
 
 void note_alias(string_view name, const string &reg)
 {

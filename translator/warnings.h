@@ -19,8 +19,9 @@
 // in it that are spelled like Z80 reserved words (one or more), each with
 // what -r writes for it.
 void warn_reserved(std::string_view line, const std::vector<std::pair<field, std::string>> &symbols);
-// A warning of the source line the stage is on.
+// A warning of the source line the stage is on, or of a line given.
 void warn_here(warning_kind what, std::string text);
+void warn_line(std::size_t line, warning_kind what, std::string text);
 // Names for a warning: "A, B, C".
 template <class List> std::string joined(const List &names)
 {

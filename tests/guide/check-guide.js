@@ -38,6 +38,7 @@ const line = (s) => s.replace(/⇥/g, '\t').replace(/↵/g, '\n').replace(/\\r/g
 const kinds = {
     '| 8080 | Z80 |': (a) => statement(run(opt.kov, [], `\t${a}\n`)),
     '| Z80.LIB | Z80 |': (a) => statement(run(opt.kov, [], `\t${a}\n`)),
+    '| TDL | Z80 |': (a) => statement(run(opt.kov, ['--from=tdl'], `\t${a}\n`)),
     '| Line | kov writes |': (a) => run(opt.kov, [], line(a)),
     '| Line | kov -i writes |': (a) => run(opt.kov, ['-i'], line(a)),
     '| Line | kov -r writes |': (a) => run(opt.kov, ['-r'], line(a)),

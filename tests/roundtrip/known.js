@@ -179,3 +179,33 @@ exports.explain = (which, name, z80text) => {
     }
     return null;
 };
+
+// The TDL images that pasmo's bytes from kov's translation cannot equal,
+// each with the line of kov's output that shows why.
+const tdlImages = {
+    hexdump_binary_to_hex_formatter: [{
+        why: "TDL's image holds 05H in place of the R of NO MORE, in the one .ASCII text of the program that " +
+            'runs on over its line end; the source has R there, as kov writes it (every other byte, the line ' +
+            'end inside the text too, is the same)',
+        evidence: /^DIREM:\tDEFB\t0DH,0AH,'NO MORE DIRECTORY SPACE',0DH,0AH,'\$',0DH,0AH/,
+        differing: 1,
+    }],
+};
+
+exports.explainTdl = (name, z80text, differing) => {
+    for (const entry of tdlImages[name] || []) {
+        if (differing !== entry.differing) continue;
+        const lines = z80text.split('\n');
+        const i = lines.findIndex((l) => entry.evidence.test(l));
+        if (i >= 0) return `${entry.why}; z80.asm:${i + 1}: ${lines[i].trim()}`;
+    }
+    return null;
+};
+
+// What kov does not translate from TDL yet: a .DEFINE macro, whose lines
+// kov writes as comments (and warns of), so that its calls stop pasmo.
+// The line, or null.
+exports.tdlNotYet = (z80text) => {
+    const line = z80text.split('\n').find((l) => /^;\s*\.DEFINE\b/i.test(l));
+    return line ? line.trim() : null;
+};

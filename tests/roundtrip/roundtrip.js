@@ -4,7 +4,8 @@
 //
 //   node roundtrip.js --kov KOV --asm80 ASM80 --pasmo PASMO --work DIR
 //                     [--lib FIXTURE] [--forms FIXTURE] [--dri FIXTURE]
-//                     [--corpus DIR] [--z80lib DIR] [--dricorpus DIR] SOURCE...
+//                     [--corpus DIR] [--z80lib DIR] [--dricorpus DIR] [--tdl DIR]
+//                     [--gas PREFIX] [--only images|tdl] SOURCE...
 //
 // Each SOURCE (and each file of --corpus) is 8080 text: asm80 -m I8080
 // assembles the original, asm80 -m Z80 and pasmo assemble the translation.
@@ -38,6 +39,11 @@
 // programs and the byte proof once more for it: kov --target=gas, as
 // -march=z80 -colonless, ld to Intel HEX (a module linked for real, its
 // segments at LINK's bases and each external --defsym'd its value).
+// --tdl is a folder of TDL-dialect programs with images/ of what TDL's own
+// assembler made of them: kov --from=tdl -r translates each (its =\ prompts
+// answered with -D), pasmo assembles it, and the image's bytes must be
+// there, as above (a program with a .DEFINE, which kov does not translate
+// yet, is told as not yet).
 // The value kov gives each 8080 instruction name is checked against the
 // opcode asm80 assembles for it.
 'use strict';
@@ -57,7 +63,7 @@ function parseArgs(argv) {
         if (!opt[need]) throw new Error(`--${need} is missing`);
     // the tools run in each file's own folder: paths are made absolute
     const abs = (p) => (p && p.includes('/') ? path.resolve(p) : p);
-    for (const key of ['kov', 'asm80', 'pasmo', 'work', 'lib', 'forms', 'dri', 'free', 'mac', 'advised', 'corpus', 'z80lib', 'dricorpus']) opt[key] = abs(opt[key]);
+    for (const key of ['kov', 'asm80', 'pasmo', 'work', 'lib', 'forms', 'dri', 'free', 'mac', 'advised', 'corpus', 'z80lib', 'dricorpus', 'tdl']) opt[key] = abs(opt[key]);
     opt.sources = opt.sources.map((p) => path.resolve(p));
     return opt;
 }
@@ -491,6 +497,50 @@ function proveImages(opt, tally, which = 'pasmo') {
         console.log(`byte proof (kov ${label}, ${which}): ${same}/${all} programs give MAC's bytes`);
 }
 
+// The TDL byte proof: each program of --tdl, translated with --from=tdl -r
+// (the answers its =\ prompts had when TDL's assembler made its image given
+// with -D), assembled by pasmo; every byte of images/NAME.hex must be there
+// at its address.
+const tdlAnswers = {
+    copydsk_disk_copy: ['SECSIZ=128', 'NOSECS=26', 'NOTRKS=77', 'RETRYS=10', 'SKIP=5'],
+    mdg_tarbell_cold_start_loader: ['MSIZE=48'],
+    mdg_tarbell_cpm_cbios: ['MSIZE=48'],
+    sam76_plot_graphics_overlay: ['CONFIG=3'],
+    sam76_extf_extension_functions: ['CONFIG=3', 'Z80=1', 'MONCLK=1'],
+};
+function proveTdl(opt, tally) {
+    const folder = opt.tdl;
+    if (!folder || !fs.existsSync(path.join(folder, 'images')))
+        return console.log(`no TDL corpus${folder ? ` in ${folder}` : ''}: the TDL byte proof was skipped`);
+    let same = 0, all = 0;
+    for (const hex of fs.readdirSync(path.join(folder, 'images')).filter((f) => /\.hex$/.test(f)).sort()) {
+        const name = path.basename(hex, '.hex');
+        const image = readHex(path.join(folder, 'images', hex));
+        const dir = path.join(opt.work, 'tdl', name);
+        fs.mkdirSync(dir, { recursive: true });
+        fs.copyFileSync(path.join(folder, name + '.asm'), path.join(dir, 'tdl.asm'));
+        const options = ['--from=tdl', '-r', ...(tdlAnswers[name] || []).map((a) => `-D${a}`)];
+        const z80 = translate(opt, 'tdl.asm', dir, options);
+        fs.writeFileSync(path.join(dir, 'z80.asm'), z80, 'latin1');
+        const got = assemblers.pasmo(opt, dir, 'z80.asm');
+        let problem = null, wrong = [];
+        if (!got.mem) problem = `pasmo: ${got.error.split('\n').slice(0, 2).join(' ')}`;
+        else {
+            wrong = [...image.keys()].filter((a) => got.mem.get(a) !== image.get(a));
+            if (wrong.length) problem = `${wrong.length} of ${image.size} bytes differ, the first at ` +
+                `${hex4(wrong[0])}: TDL ${byteAt(image, wrong[0])}, pasmo ${byteAt(got.mem, wrong[0])}`;
+        }
+        all++;
+        if (!problem) { same++; console.log(`  TDL image ${name}: identical, ${image.size} bytes`); continue; }
+        const excuse = got.mem ? known.explainTdl(name, z80, wrong.length) : null;
+        const notYet = excuse ? null : known.tdlNotYet(z80);
+        if (excuse) report(tally, 'excused', `TDL image ${name}`, `${excuse}\n      ${problem}`);
+        else if (notYet) report(tally, 'notyet', `TDL image ${name}`, `kov does not translate TDL's macros yet: ${notYet}\n      ${problem}`);
+        else report(tally, 'failed', `TDL image ${name}`, problem);
+    }
+    console.log(`TDL byte proof (kov --from=tdl -r, pasmo): ${same}/${all} programs give TDL's bytes`);
+}
+
 function report(tally, kind, what, text) {
     tally[kind].push(what);
     console.log(`  ${kind}: ${what}: ${text}`);
@@ -513,6 +563,11 @@ function main() {
         else console.log(`corpus ${opt.corpus} not found: the real programs were skipped`);
     }
     // --only images: the byte proof alone (while working on it)
+    if (opt.only === 'tdl') {
+        proveTdl(opt, tally);
+        if (tally.failed.length) { console.log(`FAILED: ${tally.failed.join(', ')}`); process.exit(1); }
+        return;
+    }
     if (opt.only === 'images') {
         proveImages(opt, tally);
         if (opt.gas) proveImages(opt, tally, 'gas');
@@ -543,6 +598,7 @@ function main() {
     proveImages(opt, tally);
     if (opt.gas) proveImages(opt, tally, 'gas');
     else console.log('no --gas: GNU as was not tried');
+    proveTdl(opt, tally);
 
     const figures = (label, c) => {
         for (const which of Object.keys(c).filter((k) => c[k] && c[k].compared)) {
@@ -556,7 +612,7 @@ function main() {
     if (corpus.length) figures(` (real programs, kov ${layout.join(' ')})`, laidOut);
     if (corpus.length && opt.gas) figures(' (real programs, kov -r --target=gas)', gasRuns);
     if (tally.lower.length) console.log(`lower- or mixed-case sources, translated with -i: ${tally.lower.length}`);
-    if (tally.notyet.length) console.log(`not yet for GNU as (macros): ${tally.notyet.length}`);
+    if (tally.notyet.length) console.log(`not yet (macros for GNU as, TDL's .DEFINE): ${tally.notyet.length}`);
     if (tally.failed.length) {
         console.log(`FAILED: ${tally.failed.join(', ')}`);
         process.exit(1);
