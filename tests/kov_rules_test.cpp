@@ -537,6 +537,25 @@ int main(int argc, char **argv)
         {".IFE with an else", "\t.IFE\tN-1,[NOP][RET]\n", "\tIF\t(N-1) EQ 0\n\tNOP\n\tELSE\n\tRET\n\tENDIF\n"},
         {"a prompt given with -D", "MSIZE\t=\\\t/SIZE/\n", ";MSIZE\t=\\\t/SIZE/\n"},
     });
+
+    // TDL's macros: each call expanded where it stands, its definition kept
+    // as comments; .SYN; blocks whose truth the reading needs
+    tdl({
+        {".DEFINE and a call", ".DEFINE PRINT[MSG]=[\n\tLXI\tD,MSG\n\tCALL\t9]\n\tPRINT\tHELLO\n",
+         ";.DEFINE PRINT[MSG]=[\n;\tLXI\tD,MSG\n;\tCALL\t9]\n\tLD\tDE,HELLO\n\tCALL\t9\t;PRINT\tHELLO\n"},
+        {"a % parameter: a name of each expansion's own", ".DEFINE SKIP[%L]=[\n\tJMPR\t%L\n%L:]\n\tSKIP\n\tSKIP\n",
+         ";.DEFINE SKIP[%L]=[\n;\tJMPR\t%L\n;%L:]\n\tJR\t_00001\n_00001:\t;SKIP\n\tJR\t_00002\n_00002:\t;SKIP\n"},
+        {"a default argument", ".DEFINE LD1[V(5)]=[\tMVI\tA,V]\n\tLD1\n\tLD1\t7\n",
+         ";.DEFINE LD1[V(5)]=[\tMVI\tA,V]\n\tLD\tA,5\t;LD1\n\tLD\tA,7\t;LD1\t7\n"},
+        {"a quoted argument inside the body's quotes", ".DEFINE TEXT[T]=[\t.ASCII\t'T']\n\tTEXT\t'HI'\n",
+         ";.DEFINE TEXT[T]=[\t.ASCII\t'T']\n\tDEFB\t'HI'\t;TEXT\t'HI'\n"},
+        {".IFIDN on an argument's text",
+         ".DEFINE SAVE[S]=[\n\t.IFIDN [S] [ALL],[\n\tPUSH\tH]\n\tNOP]\n\tSAVE\tALL\n\tSAVE\n",
+         ";.DEFINE SAVE[S]=[\n;\t.IFIDN [S] [ALL],[\n;\tPUSH\tH]\n;\tNOP]\n\tPUSH\tHL\n\tNOP\t;SAVE\tALL\n\tNOP\t;SAVE\n"},
+        {".SYN", ".SYN\tJMP,GO\n\tGO\tX1\n", ";.SYN\tJMP,GO\n\tJP\tX1\n"},
+        {".IFNDEF with the default of its own name", ".IFNDEF\tN,[\nN\t=\t3]\n\tMVI\tA,N\n",
+         "\tIF\t1\nN\tEQU\t3\n\tENDIF\n\tLD\tA,N\n"},
+    });
     check_table(kov, {{"a prompt given with -D", "MSIZE\t=\\\t/SIZE/\n", "MSIZE\tEQU\t48\n"}},
                 {"--from=tdl", "-D", "MSIZE=48"});
     return finish();

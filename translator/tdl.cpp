@@ -1,5 +1,7 @@
 #include "tdl.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -203,7 +205,65 @@ public:
         return ok;
     }
 
+    // The value, where every term of it is a number or a name of known
+    // value (16 bits, as TDL computes).
+    bool value(const std::map<string, long> &known, long &v)
+    {
+        i = 0;
+        std::unique_ptr<node> n = sum();
+        return n && skip(s, i) == s.size() && ok && evaluate(*n, known, v);
+    }
+
 private:
+    static bool evaluate(const node &n, const std::map<string, long> &known, long &v)
+    {
+        long a = 0, b = 0;
+        switch (n.k) {
+        case node::leaf: {
+            const string &t = n.text;
+            if (t.empty())
+                return false;
+            if (tdl_digit(t[0])) {
+                char last = upper(t.back());
+                int base = last == 'H' ? 16 : last == 'Q' ? 8 : last == 'B' ? 2 : 10;
+                string digits = base == 10 ? t : t.substr(0, t.size() - 1);
+                char *end;
+                v = std::strtol(digits.c_str(), &end, base) & 0xFFFF;
+                return !*end;
+            }
+            if (t.size() == 3 && t[0] == '\'' && t[2] == '\'') {
+                v = static_cast<unsigned char>(t[1]);
+                return true;
+            }
+            auto k = known.find(upper(t));
+            if (k == known.end())
+                return false;
+            v = k->second;
+            return true;
+        }
+        case node::paren: return evaluate(*n.a, known, v);
+        case node::unary:
+            if (!evaluate(*n.a, known, a))
+                return false;
+            v = (n.text == "NOT" ? ~a : n.text == "-" ? -a : a) & 0xFFFF;
+            return true;
+        case node::binary:
+            if (!evaluate(*n.a, known, a) || !evaluate(*n.b, known, b))
+                return false;
+            {
+                const string &o = n.text;
+                if ((o == "/" || o == "MOD") && b == 0)
+                    return false;
+                v = o == "+" ? a + b : o == "-" ? a - b : o == "*" ? a * b : o == "/" ? a / b : o == "MOD" ? a % b
+                    : o == "AND" ? a & b : o == "OR" ? a | b : o == "XOR" ? a ^ b : o == "SHL" ? (b > 15 ? 0 : a << b)
+                    : (b > 15 ? 0 : a >> b);
+                v &= 0xFFFF;
+            }
+            return true;
+        }
+        return false;
+    }
+
     string_view s;
     names &nm;
     int radix;
@@ -511,26 +571,46 @@ public:
         }
         if (ended)
             return text.empty() ? string() : ";" + string(text);  // TDL reads no further
-        if (define_depth || same_word(upper(trim(text)).substr(0, 7), ".DEFINE")) {
-            // a macro kov does not translate: its lines as comments
+        if (defining || same_word(upper(trim(text)).substr(0, 7), ".DEFINE")) {
+            // a macro: its lines as comments, each call of it expanded
             std::size_t i = 0;
-            if (!define_depth) {
-                string_view t = trim(text);
-                tell(string(t.substr(0, t.find_first_of(" \t[=", 8))) +
-                     " is a TDL macro, which kov does not translate: its lines are written as comments");
+            if (!defining) {
+                defining = true;
+                define_text.clear();
                 // the body begins after the = (the parameters' brackets before it)
                 i = text.find('=');
-                if (i == string_view::npos)
-                    i = text.size();
+                i = i == string_view::npos ? text.size() : i + 1;
+                define_text = string(text.substr(0, i));
+                body_open = false;
             }
+            std::size_t from = i;
             for (; i < text.size(); ++i) {
-                if (text[i] == '[')
+                if (text[i] == '[') {
+                    if (!body_open) {
+                        body_open = true;
+                        from = i + 1;
+                        define_text += '\x01';  // where the body begins
+                        continue;
+                    }
                     ++define_depth;
-                else if (text[i] == ']' && define_depth && --define_depth == 0)
-                    break;
+                } else if (text[i] == ']' && body_open) {
+                    if (define_depth == 0)
+                        break;
+                    --define_depth;
+                }
             }
-            string r = ";" + string(text.substr(0, i < text.size() ? i + 1 : i));
-            if (i + 1 < text.size() && !trim(text.substr(i + 1)).empty()) {
+            if (body_open)
+                define_text += string(text.substr(from, (i < text.size() ? i : text.size()) - from));
+            if (i >= text.size()) {
+                if (body_open)
+                    define_text += '\n';
+                return ";" + string(text);
+            }
+            defining = false;
+            if (active())
+                define(define_text);
+            string r = ";" + string(text.substr(0, i + 1));
+            if (!trim(text.substr(i + 1)).empty()) {
                 lead_text.clear();
                 pieces(text.substr(i + 1));
                 string more = joined("\t");
@@ -554,8 +634,50 @@ private:
     std::vector<string> stmts;
     string comment, lead_text;
     // the .IFx blocks open, and a .DEFINE being dropped (its depth)
-    std::vector<int> blocks;  // 0: an IF block, 1: a .DEFINE
-    int define_depth = 0;     // the brackets open in a .DEFINE
+    // the .IFx blocks open: what each is (0 an IF, 2 one left as written)
+    // and whether kov knows it true (1), false (0) or not (-1)
+    struct block {
+        int kind, truth;
+        string undefined;  // .IFNDEF NAME: the key of NAME
+    };
+    std::vector<block> blocks;
+    // whether every block around is true or unknown: a .DEFINE or a .SYN
+    // counts there
+    bool active() const
+    {
+        for (const block &b : blocks)
+            if (b.truth == 0)
+                return false;
+        return true;
+    }
+    std::map<string, string> synonyms;  // .SYN OP,NAME: NAME -> OP
+    // within an expansion, a block whose truth the reading knows is taken
+    // or dropped there (kind 3): whether one around is dropped
+    bool dropped() const
+    {
+        for (const block &b : blocks)
+            if (b.kind == 3 && b.truth == 0)
+                return true;
+        return false;
+    }
+    // a .DEFINE being read: its text so far (its head, then \x01 and its
+    // body), whether its body's [ has come, the brackets open in the body
+    bool defining = false, body_open = false;
+    string define_text;
+    int define_depth = 0;
+    // the macros: name -> parameters and body; how deep an expansion is,
+    // and how much all of them made
+    struct parameter {
+        string name, given;  // given: the default, NAME(default)
+    };
+    struct macro {
+        std::vector<parameter> parameters;
+        string body;
+    };
+    std::map<string, macro> macros;
+    int expanding = 0;
+    std::size_t expanded = 0;
+    unsigned made_names = 0;
     bool ended = false;       // past .END
     bool ascii_open = false;  // a .ASCII text runs on
     char ascii_delim = 0;
@@ -607,7 +729,9 @@ private:
                     cut = i;
                     break;
                 }
-                if (c == '[' && !in_comment)
+                // a [ that opens no block: up to its ] (in a comment too,
+                // as TDL counts them: ;[RDIGIT] closes nothing)
+                if (c == '[')
                     i = past_brackets(s, i) - 1;
             }
             if (cut == string_view::npos) {
@@ -658,6 +782,7 @@ private:
             ++e;
         string op = upper(h.substr(0, e));
         string_view arg = trim(h.substr(e));
+        string undefined;
         string v;
         bool read = expression(arg, v);
         string a = atomic(v);
@@ -675,8 +800,30 @@ private:
         else if (op == ".IFLE")
             cond = "(" + a + " EQ 0) OR (" + a + " GE 8000H)";
         else if (op == ".IFDEF" || op == ".IFNDEF") {
-            bool defined = nm.spellings.count(names::key_of(arg)) > 0 && defined_names.count(names::key_of(arg));
+            // defined where TDL's second pass reads it: by a definition
+            // that the program keeps (in no false block, and not the
+            // default an .IFNDEF of its own gives), as the first reading
+            // found; in that first reading, defined before this line
+            string key = names::key_of(arg);
+            bool defined = second ? live.count(key) > 0 : defined_here.count(key) > 0;
+            undefined = op == ".IFNDEF" ? key : string();
             cond = (defined == (op == ".IFDEF")) ? "1" : "0";
+            read = true;
+        } else if (op == ".IFB" || op == ".IFNB" || op == ".IFIDN" || op == ".IFDIF") {
+            // the text of arguments, known when the macro is expanded
+            std::vector<string> groups;
+            for (std::size_t k = 0; k < arg.size(); ++k)
+                if (arg[k] == '[') {
+                    std::size_t close = past_brackets(arg, k);
+                    groups.emplace_back(unquoted(trim(arg.substr(k + 1, close - k - 2))));
+                    k = close - 1;
+                }
+            if (groups.empty())
+                groups.emplace_back(arg);
+            bool empty = groups[0].empty();
+            bool same = groups.size() > 1 && upper(groups[0]) == upper(groups[1]);
+            bool yes = op == ".IFB" ? empty : op == ".IFNB" ? !empty : op == ".IFIDN" ? same : !same;
+            cond = yes ? "1" : "0";
             read = true;
         } else if (op == ".IF1") {
             cond = "0";
@@ -687,25 +834,55 @@ private:
         } else {
             read = false;
         }
+        // its truth, where the reading knows the value (an answer of -D, a
+        // name given a number before)
+        int truth = -1;
+        long n = 0;
+        if (cond == "1" || cond == "0")
+            truth = cond == "1";
+        else if (read && value_of(arg, n)) {
+            bool negative = n >= 0x8000;
+            truth = op == ".IFE" ? n == 0 : op == ".IFN" ? n != 0 : op == ".IFG" ? n != 0 && !negative
+                  : op == ".IFGE" ? !negative : op == ".IFL" ? negative : n == 0 || negative;
+        }
+        if (expanding && (truth >= 0 || dropped())) {
+            blocks.push_back({3, dropped() ? 0 : truth, undefined});
+            return;
+        }
         if (!read) {
             tell(string(h) + ",[ is a block kov cannot read: left as written");
             stmts.push_back(string(head) + "[");
-            blocks.push_back(2);
+            blocks.push_back({2, -1, string()});
             return;
         }
         stmts.push_back("\tIF\t" + cond);
-        blocks.push_back(0);
+        blocks.push_back({0, truth, undefined});
     }
 
     void close_block(string_view after, string_view)
     {
-        int kind = blocks.back();
+        int kind = blocks.back().kind;
         std::size_t n = skip(after, 0);
         bool otherwise = n < after.size() && after[n] == '[';
+        if (kind == 3) {
+            if (otherwise) {
+                // the other branch, unless a block around is dropped
+                block b = blocks.back();
+                blocks.pop_back();
+                b.truth = dropped() ? 0 : 1 - b.truth;
+                blocks.push_back(b);
+            } else {
+                blocks.pop_back();
+            }
+            return;
+        }
         if (kind == 0) {
             stmts.push_back(otherwise ? "\tELSE" : "\tENDIF");
-            if (otherwise)
+            if (otherwise) {
+                int &t = blocks.back().truth;
+                t = t < 0 ? -1 : 1 - t;
                 return;
+            }
         }
         if (kind == 2)
             stmts.push_back("]");
@@ -714,9 +891,33 @@ private:
 
 public:
     std::set<string> defined_names;
-    // how often each name is given a value with = or ==: one given once
-    // is written with EQU, which may be used before it
-    std::map<string, int> assigned;
+    std::set<string> defined_here;  // the names defined so far (their keys)
+    // the names with a definition the program keeps, as this reading
+    // finds them (kept) and as the first found them (live); whether this
+    // is the second reading
+    std::set<string> kept, live;
+    bool second = false;
+
+    // A name defined here: known so far, and kept when the blocks around
+    // it are (and it is not the default of an .IFNDEF of its own).
+    void defined(string_view name)
+    {
+        string key = names::key_of(name);
+        defined_here.insert(key);
+        if (!active())
+            return;
+        for (const block &b : blocks)
+            if (b.undefined == key)
+                return;
+        kept.insert(key);
+    }
+    // how often each name (as kov writes it) is given a value with = or
+    // ==, as the first reading counted (assigned) and this one counts: one
+    // given once is written with EQU, which may be used before it
+    std::map<string, int> assigned, counted;
+    // the values known so far (by the name kov writes), for the blocks
+    // whose truth the reading itself needs (a .DEFINE or .SYN in them)
+    std::map<string, long> known;
 
 private:
     static string atomic(const string &v)
@@ -725,6 +926,13 @@ private:
             if (!tdl_char(c) && c != '$')
                 return "(" + v + ")";
         return v;
+    }
+
+    // The value of a TDL expression, when it is known here.
+    bool value_of(string_view e, long &v)
+    {
+        expression_reader r(trim(e), nm, radix, false);
+        return r.value(known, v);
     }
 
     bool expression(string_view e, string &out, bool registers = false)
@@ -742,6 +950,8 @@ private:
     // comment kept.
     void statement(string_view s)
     {
+        if (dropped())
+            return;
         // the comment
         for (std::size_t i = 0; i < s.size(); ++i) {
             char c = s[i];
@@ -754,7 +964,8 @@ private:
             } else if (c == ';') {
                 if (ascii_statement(s))
                     return;
-                comment += (comment.empty() ? "" : " ") + string(s.substr(i));
+                if (!expanding)
+                    comment += (comment.empty() ? "" : " ") + string(s.substr(i));
                 s = s.substr(0, i);
                 break;
             }
@@ -762,6 +973,154 @@ private:
         if (ascii_statement(s))
             return;
         code(s);
+    }
+
+    // A .DEFINE read whole: its head (.DEFINE NAME [P1,%P2,P3(default)] =),
+    // \x01, its body.
+    void define(const string &text)
+    {
+        std::size_t body = text.find('\x01');
+        string_view head(text.data(), body == string::npos ? text.size() : body);
+        std::size_t i = skip(head, skip(head, 0) + 7), e = i;
+        while (e < head.size() && !tdl_blank(head[e]) && head[e] != '[' && head[e] != '=')
+            ++e;
+        macro m;
+        string name = upper(head.substr(i, e - i));
+        std::size_t open = head.find('[', e), close = head.rfind(']');
+        if (open != string_view::npos && close != string_view::npos && close > open)
+            for (string_view p : operands_of(head.substr(open + 1, close - open - 1))) {
+                p = trim(p);
+                if (p.empty())
+                    continue;
+                std::size_t d = p.find('(');
+                parameter q;
+                q.name = upper(trim(p.substr(0, d)));
+                if (d != string_view::npos && p.back() == ')')
+                    q.given = string(p.substr(d + 1, p.size() - d - 2));
+                m.parameters.push_back(q);
+            }
+        m.body = body == string::npos ? string() : text.substr(body + 1);
+        if (!name.empty())
+            macros[name] = std::move(m);
+    }
+
+    // A call of a .DEFINE macro: its body with the arguments put in as
+    // TDL puts them, as text (in quotes too), and each of its lines read
+    // as the input's; false when op is no macro.
+    bool expand_call(string_view rest, const string &labels)
+    {
+        std::size_t e = 0;
+        while (e < rest.size() && !tdl_blank(rest[e]))
+            ++e;
+        auto found = macros.find(upper(rest.substr(0, e)));
+        if (found == macros.end())
+            return false;
+        const macro &m = found->second;
+        std::vector<string> args;
+        string_view text = trim(rest.substr(e));
+        if (!text.empty())
+            for (string_view a : arguments_of(text)) {
+                a = trim(a);
+                // TDL passes the text inside brackets
+                if (a.size() >= 2 && a.front() == '[' && a.back() == ']')
+                    a = a.substr(1, a.size() - 2);
+                args.emplace_back(a);
+            }
+        std::map<string, string> value;
+        for (std::size_t k = 0; k < m.parameters.size(); ++k) {
+            const parameter &p = m.parameters[k];
+            string v = k < args.size() ? args[k] : string();
+            if (v.empty() && !p.given.empty())
+                v = p.given;
+            if (v.empty() && !p.name.empty() && p.name[0] == '%') {
+                // a name of this expansion's own, of six characters
+                char made[8];
+                std::snprintf(made, sizeof made, "%%%05u", ++made_names % 100000);
+                v = made;
+            }
+            value[p.name] = v;
+        }
+        // a quoted argument put inside the body's quotes ('A$') goes in
+        // without its own quotes
+        string body;
+        char in_quote = 0;
+        for (std::size_t i = 0; i < m.body.size();) {
+            char c = m.body[i];
+            if (tdl_begin(c)) {
+                std::size_t w = i;
+                while (i < m.body.size() && tdl_char(m.body[i]))
+                    ++i;
+                auto v = value.find(upper(string_view(m.body).substr(w, i - w)));
+                body += v == value.end() ? m.body.substr(w, i - w) : in_quote ? unquoted(v->second) : v->second;
+            } else if (c == '\n') {
+                in_quote = 0;
+                body += c;
+                ++i;
+            } else if (c == '\'' || c == '"') {
+                in_quote = in_quote == c ? 0 : in_quote ? in_quote : c;
+                body += c;
+                ++i;
+            } else if (tdl_digit(c)) {
+                while (i < m.body.size() && tdl_char(m.body[i]))
+                    body += m.body[i++];
+            } else {
+                body += c;
+                ++i;
+            }
+        }
+        if (!labels.empty())
+            stmts.push_back(labels);
+        if (!expanding)
+            comment = ";" + string(trim(rest)) + (comment.empty() ? "" : " " + comment);
+        expanded += body.size();
+        if (expanding >= 32 || expanded > (1u << 22)) {
+            tell(string(rest.substr(0, e)) + " expands too deep or too much: the rest of it is left out");
+            return true;
+        }
+        ++expanding;
+        for (std::size_t p = 0; p <= body.size();) {
+            std::size_t nl = body.find('\n', p);
+            if (nl == string::npos)
+                nl = body.size();
+            string_view one(body.data() + p, nl - p);
+            if (!trim(one).empty())
+                pieces(one);
+            p = nl + 1;
+        }
+        --expanding;
+        return true;
+    }
+
+    // A text wholly in quotes without them; any other as it is.
+    static string unquoted(string_view t)
+    {
+        if (t.size() >= 2 && (t[0] == '\'' || t[0] == '"') && past_quoted(t, 0) == t.size() && t.back() == t[0])
+            return string(t.substr(1, t.size() - 2));
+        return string(t);
+    }
+
+    // The arguments of a call, cut at the commas outside quotes and
+    // brackets.
+    static std::vector<string_view> arguments_of(string_view s)
+    {
+        std::vector<string_view> args;
+        int depth = 0;
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            char c = s[i];
+            if ((c == '\'' || c == '"') && depth == 0)
+                i = past_quoted(s, i) - 1;
+            else if (c == '[')
+                ++depth;
+            else if (c == ']')
+                --depth;
+            else if (c == ',' && depth == 0) {
+                args.push_back(s.substr(from, i - from));
+                from = i + 1;
+            }
+        }
+        args.push_back(s.substr(from));
+        return args;
     }
 
     // The labels, then an assignment, a pseudo-op or an instruction.
@@ -786,6 +1145,7 @@ private:
                     scoped = true;
                 }
                 string name = nm.written(w);
+                defined(w);
                 std::size_t c = e + 1;
                 if (c < s.size() && s[c] == ':') {
                     ++c;
@@ -805,6 +1165,11 @@ private:
             break;
         }
         string_view rest = s.substr(i);
+        if (!trim(rest).empty() && expand_call(trim(rest), out)) {
+            for (const string &p : publics)
+                stmts.push_back("\tPUBLIC\t" + p);
+            return;
+        }
         if (!trim(rest).empty()) {
             string st;
             if (!assignment(rest, st, publics))
@@ -844,6 +1209,7 @@ private:
         if (prompt)
             r = bs + 1;
         string written = nm.written(name);
+        defined(name);
         string blanks1(s.substr(e, q - e));
         if (blanks1.empty())
             blanks1 = "\t";
@@ -854,6 +1220,9 @@ private:
         if (prompt) {
             for (const tdl_value &g : given)
                 if (same_word(g.name, names::key_of(name)) || same_word(g.name, name)) {
+                    long n;
+                    if (value_of(g.value, n))
+                        known[upper(written)] = n;
                     st = written + blanks1 + "EQU" + gap + g.value;
                     return true;
                 }
@@ -864,7 +1233,19 @@ private:
         }
         string value;
         expression(s.substr(v), value);
-        fixed |= assigned[names::key_of(name)] == 1;
+        // its value where the reading knows it: not from a false block,
+        // and unknown after one it cannot tell
+        long n;
+        bool sure = true;
+        for (const block &b : blocks)
+            sure &= b.truth == 1;
+        if (active() && sure && value_of(s.substr(v), n))
+            known[upper(written)] = n;
+        else if (active())
+            known.erase(upper(written));
+        ++counted[upper(written)];
+        auto once = assigned.find(upper(written));
+        fixed |= once != assigned.end() && once->second == 1;
         st = written + blanks1 + (fixed ? "EQU" : "SET") + gap + value;
         if (pub)
             publics.push_back(written);
@@ -878,6 +1259,12 @@ private:
         while (e < s.size() && !tdl_blank(s[e]))
             ++e;
         string_view op = s.substr(0, e);
+        auto syn = synonyms.find(upper(op));
+        string op_text;
+        if (syn != synonyms.end()) {
+            op_text = syn->second;
+            op = op_text;
+        }
         std::size_t o = skip(s, e);
         string gap(s.substr(e, o - e));
         string_view ops = s.substr(o);
@@ -895,6 +1282,13 @@ private:
                 if (r == 2 || r == 8 || r == 10 || r == 16)
                     radix = r;
             }
+            return ";" + string(s);
+        }
+        if (uop == ".SYN" || uop == ".OPSYN") {
+            // NAME becomes another name of OP, from here on
+            auto two = operands_of(ops);
+            if (two.size() == 2 && active())
+                synonyms[upper(trim(two[1]))] = string(trim(two[0]));
             return ";" + string(s);
         }
         if (uop == ".BYTE")
@@ -1003,6 +1397,7 @@ private:
                 scoped = true;
             }
             labels += nm.written(w) + ":";
+            defined(w);
         }
         if (!labels.empty())
             labels += "\t";
@@ -1062,7 +1457,7 @@ private:
                 items.push_back(mac_text(s.substr(i + 1, close - i - 1)));
             i = close + 1;
         }
-        if (i < s.size())
+        if (i < s.size() && !expanding)
             comment += string(s.substr(i));
         if (!ascii_open && ascii_op == ".ASCIZ")
             items.push_back("0");
@@ -1116,8 +1511,6 @@ private:
 string tdl_read(string_view text, const std::vector<tdl_value> &given,
                 std::vector<std::pair<std::size_t, string>> &told)
 {
-    reader rd(given, told);
-    // the first look: the names, and which are defined
     auto lines = [&](auto each) {
         std::size_t n = 0;
         for (std::size_t p = 0; p < text.size();) {
@@ -1128,23 +1521,37 @@ string tdl_read(string_view text, const std::vector<tdl_value> &given,
             p = nl == string_view::npos ? text.size() : nl + 1;
         }
     };
-    lines([&](string_view line, string_view, std::size_t) {
-        rd.look(line);
-        std::size_t i = skip(line, 0), e = i;
-        while (e < line.size() && tdl_char(line[e]))
-            ++e;
-        std::size_t q = skip(line, e);
-        if (e > i && ((e < line.size() && line[e] == ':') || (q < line.size() && line[q] == '=')))
-            rd.defined_names.insert(names::key_of(line.substr(i, e - i)));
-        if (e > i && q < line.size() && line[q] == '=')
-            ++rd.assigned[names::key_of(line.substr(i, e - i))];
-    });
-    rd.nm.scope = 0;
+    // The reading is made twice: the first time for how often each name
+    // (a ..local in its scope, a name made in an expansion) is given a
+    // value, the second time to write.
+    std::map<string, int> assigned;
+    std::set<string> live;
     string out;
-    out.reserve(text.size() + text.size() / 4);
-    lines([&](string_view line, string_view eol, std::size_t n) {
-        out += rd.line(line, n);
-        out += eol;
-    });
+    for (int time = 0; time < 2; ++time) {
+        std::vector<std::pair<std::size_t, string>> first_told;
+        reader rd(given, time ? told : first_told);
+        rd.assigned = assigned;
+        rd.live = live;
+        rd.second = time == 1;
+        // the first look: the names, and which are defined
+        lines([&](string_view line, string_view, std::size_t) {
+            rd.look(line);
+            std::size_t i = skip(line, 0), e = i;
+            while (e < line.size() && tdl_char(line[e]))
+                ++e;
+            std::size_t q = skip(line, e);
+            if (e > i && ((e < line.size() && line[e] == ':') || (q < line.size() && line[q] == '=')))
+                rd.defined_names.insert(names::key_of(line.substr(i, e - i)));
+        });
+        rd.nm.scope = 0;
+        out.clear();
+        out.reserve(text.size() + text.size() / 4);
+        lines([&](string_view line, string_view eol, std::size_t n) {
+            out += rd.line(line, n);
+            out += eol;
+        });
+        assigned = rd.counted;
+        live = rd.kept;
+    }
     return out;
 }

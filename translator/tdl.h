@@ -20,7 +20,12 @@
 //     as written, their expressions read as above, for the rule table's TDL
 //     family; a register in a displacement becomes its number, as TDL reads
 //     it.
-// What kov cannot know (a prompt =\, a .DEFINE, .RELOC) is left and told.
+//   - a .DEFINE macro is written as comments, and each call of it expanded
+//     where it stands, as TDL puts its arguments in (as text); a block
+//     whose truth the reading needs (around a .DEFINE or a .SYN, an
+//     .IFDEF) is decided from the values given before it, as TDL's passes
+//     see them; .SYN OP,NAME writes OP for NAME.
+// What kov cannot know (a prompt =\ without -D, .RELOC) is left and told.
 #pragma once
 
 #include <cstddef>

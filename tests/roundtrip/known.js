@@ -202,10 +202,3 @@ exports.explainTdl = (name, z80text, differing) => {
     return null;
 };
 
-// What kov does not translate from TDL yet: a .DEFINE macro, whose lines
-// kov writes as comments (and warns of), so that its calls stop pasmo.
-// The line, or null.
-exports.tdlNotYet = (z80text) => {
-    const line = z80text.split('\n').find((l) => /^;\s*\.DEFINE\b/i.test(l));
-    return line ? line.trim() : null;
-};

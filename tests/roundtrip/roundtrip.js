@@ -42,8 +42,7 @@
 // --tdl is a folder of TDL-dialect programs with images/ of what TDL's own
 // assembler made of them: kov --from=tdl -r translates each (its =\ prompts
 // answered with -D), pasmo assembles it, and the image's bytes must be
-// there, as above (a program with a .DEFINE, which kov does not translate
-// yet, is told as not yet).
+// there, as above.
 // The value kov gives each 8080 instruction name is checked against the
 // opcode asm80 assembles for it.
 'use strict';
@@ -533,9 +532,7 @@ function proveTdl(opt, tally) {
         all++;
         if (!problem) { same++; console.log(`  TDL image ${name}: identical, ${image.size} bytes`); continue; }
         const excuse = got.mem ? known.explainTdl(name, z80, wrong.length) : null;
-        const notYet = excuse ? null : known.tdlNotYet(z80);
         if (excuse) report(tally, 'excused', `TDL image ${name}`, `${excuse}\n      ${problem}`);
-        else if (notYet) report(tally, 'notyet', `TDL image ${name}`, `kov does not translate TDL's macros yet: ${notYet}\n      ${problem}`);
         else report(tally, 'failed', `TDL image ${name}`, problem);
     }
     console.log(`TDL byte proof (kov --from=tdl -r, pasmo): ${same}/${all} programs give TDL's bytes`);
@@ -612,7 +609,7 @@ function main() {
     if (corpus.length) figures(` (real programs, kov ${layout.join(' ')})`, laidOut);
     if (corpus.length && opt.gas) figures(' (real programs, kov -r --target=gas)', gasRuns);
     if (tally.lower.length) console.log(`lower- or mixed-case sources, translated with -i: ${tally.lower.length}`);
-    if (tally.notyet.length) console.log(`not yet (macros for GNU as, TDL's .DEFINE): ${tally.notyet.length}`);
+    if (tally.notyet.length) console.log(`not yet for GNU as (macros): ${tally.notyet.length}`);
     if (tally.failed.length) {
         console.log(`FAILED: ${tally.failed.join(', ')}`);
         process.exit(1);
