@@ -4,6 +4,8 @@
 // lower-case letter, the two scanners give the same output; -w changes
 // nothing of it; and the input cut in two, its halves translated one after
 // the other in this one process, give each the warnings it gives alone.
+// Then the same input read as TDL's dialect (--from=tdl): no crash, the two
+// scanners alike on a source with no lower-case letter, -w changing nothing.
 #include "whole_input.h"
 
 #include <algorithm>
@@ -67,5 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (scan_noted(data, half, false).warnings != first.warnings)
         std::abort();
     (void)second;
+    options.from = source_dialect::tdl;
+    std::string tdl = scan_input(data, size, kov_scan, no_scanner_to_reset);
+    std::string tdl_any = scan_input(data, size, kov_scan_any_case, no_scanner_to_reset);
+    bool same = !upper_only || tdl == tdl_any;
+    same = same && scan_noted(data, size, false).out == tdl;
+    options.from = source_dialect::intel;
+    if (!same)
+        std::abort();
     return 0;
 }

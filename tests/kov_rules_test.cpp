@@ -553,9 +553,19 @@ int main(int argc, char **argv)
          ".DEFINE SAVE[S]=[\n\t.IFIDN [S] [ALL],[\n\tPUSH\tH]\n\tNOP]\n\tSAVE\tALL\n\tSAVE\n",
          ";.DEFINE SAVE[S]=[\n;\t.IFIDN [S] [ALL],[\n;\tPUSH\tH]\n;\tNOP]\n\tPUSH\tHL\n\tNOP\t;SAVE\tALL\n\tNOP\t;SAVE\n"},
         {".SYN", ".SYN\tJMP,GO\n\tGO\tX1\n", ";.SYN\tJMP,GO\n\tJP\tX1\n"},
+        {".RELOC: back to the counter before the first .LOC",
+         "\tNOP\n\t.LOC\t100H\n\t.LOC\t200H\n\t.RELOC\n",
+         "\tNOP\n_RELOC\tDEFL\t$\n\tORG\t100H\n\tORG\t200H\n\tORG\t_RELOC\n"},
+        {"sym# is an external", "\tCALL\tPRINT#\n\tLXI\tH,PRINT#+1\n",
+         "\tCALL\tPRINT\n\tEXTRN\tPRINT\n\tLD\tHL,PRINT+1\n"},
+        {"registers by their numbers", "\tMOV\t1,2\n\tINR\t(X)\n\tBIT\t3,1\n",
+         "\tLD\tC,D\n\tINC\tH\n\tBIT\t3,C\n"},
         {".IFNDEF with the default of its own name", ".IFNDEF\tN,[\nN\t=\t3]\n\tMVI\tA,N\n",
          "\tIF\t1\nN\tEQU\t3\n\tENDIF\n\tLD\tA,N\n"},
     });
+    check_table(kov, {{"TDL's forms in the case and layout asked", "LAB:  MOV   A,5(X)   ;c\n  JMPR  LAB\n",
+                       "LAB:\tld\ta,(ix+5)\t;c\n\tjr\tLAB\n"}},
+                {"--from=tdl", "--case=lower", "--layout=tab"});
     check_table(kov, {{"a prompt given with -D", "MSIZE\t=\\\t/SIZE/\n", "MSIZE\tEQU\t48\n"}},
                 {"--from=tdl", "-D", "MSIZE=48"});
     return finish();

@@ -1082,7 +1082,7 @@ bool take_statement(string_view line, const line_fields &f, std::size_t k)
     if (row && same_word(op, "IF"))
         condition(line, st);
     if (row && !call && row->has_values() && !same_word(op, "IF"))
-        portable_operands(line, st, same_word(op, "DB"), row->is(relative));
+        portable_operands(line, st, same_word(op, "DB"), row->is(relative) && !tdl);
     if (row && row->is(directive))
         target_spelling(line, f, st, op, k);
     if (shape[k] == written::comment)

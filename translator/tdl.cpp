@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 
+#include "dialect.h"
 #include "words.h"
 
 using std::string;
@@ -79,6 +80,15 @@ struct names {
     std::map<string, std::set<string>> spellings;  // key -> the spellings met
     std::set<string> taken;                 // the names written
     std::size_t scope = 0;
+    // the names marked external (sym#): all, and those met on this line
+    // for the first time, which an EXTRN declares
+    std::set<string> externals;
+    std::vector<string> declare;
+    void external(const string &name)
+    {
+        if (externals.insert(upper(name)).second)
+            declare.push_back(name);
+    }
 
     static string key_of(string_view w) { return upper(w.substr(0, 6)); }
     string local_key(string_view w) const { return std::to_string(scope) + ":" + key_of(w); }
@@ -285,6 +295,8 @@ private:
                 std::size_t e = p + 1;
                 while (e < s.size() && tdl_char(s[e]))
                     ++e;
+                if (!tdl_digit(c) && e < s.size() && s[e] == '#')
+                    ++e;  // sym#: an external
                 string t;
                 if (!term(s.substr(p, e - p), t))
                     return false;
@@ -318,7 +330,8 @@ private:
             t = "$";
             return true;
         }
-        if (w.back() == '#')
+        bool marked = w.back() == '#';
+        if (marked)
             w.remove_suffix(1);
         int r = register_number(w);
         if (reg_numbers && r >= 0 && w.size() == 1) {
@@ -330,6 +343,8 @@ private:
             return true;
         }
         t = nm.written(w);
+        if (marked)
+            nm.external(t);
         return true;
     }
 
@@ -679,15 +694,32 @@ private:
     std::size_t expanded = 0;
     unsigned made_names = 0;
     bool ended = false;       // past .END
+    // after a .LOC (until a .RELOC), and the name that keeps the counter
+    // .RELOC goes back to
+    bool located = false;
+    string reloc_name;
+
+public:
+    bool relocates = false;  // the program has a .RELOC
+
+private:
     bool ascii_open = false;  // a .ASCII text runs on
     char ascii_delim = 0;
     string ascii_op;
 
     void tell(string text) { told.emplace_back(at, std::move(text)); }
 
+    // A statement of kov's own that goes in the first column (a name it
+    // defines) begins with this mark.
+    static constexpr char first_column = '\x02';
+
     string joined(const string &lead)
     {
         string r;
+        bool own = !stmts.empty() && !stmts[0].empty() && stmts[0][0] == first_column;
+        for (string &st : stmts)
+            if (!st.empty() && st[0] == first_column)
+                st.erase(0, 1);
         for (std::size_t k = 0; k < stmts.size(); ++k) {
             if (k == 0) {
                 r = stmts[k];
@@ -697,7 +729,7 @@ private:
                 r += string(trim(st));
             }
         }
-        if (!stmts.empty() && !lead.empty() && r.compare(0, lead.size(), lead) != 0)
+        if (!stmts.empty() && !own && !lead.empty() && r.compare(0, lead.size(), lead) != 0)
             r = lead + r;
         if (!comment.empty())
             r += (r.empty() ? lead : r.back() == ' ' || r.back() == '\t' ? "" : "\t") + comment;
@@ -1182,6 +1214,9 @@ private:
             stmts.push_back(out);
         for (const string &p : publics)
             stmts.push_back("\tPUBLIC\t" + p);
+        for (const string &x : nm.declare)
+            stmts.push_back("\tEXTRN\t" + x);
+        nm.declare.clear();
     }
 
     // name == e, name = e, name =: e, name ==: e, name =\ "prompt".
@@ -1302,8 +1337,24 @@ private:
             expression(ops, v);
             return "DS" + gap + "2*" + atomic(v) + tail;
         }
-        if (uop == ".LOC")
-            return "ORG" + gap + values(ops) + tail;
+        if (uop == ".LOC") {
+            // the relocatable counter is kept for .RELOC, at the first .LOC
+            // after it
+            string org = "ORG" + gap + values(ops) + tail;
+            if (located || !relocates)
+                return org;
+            located = true;
+            if (reloc_name.empty())
+                reloc_name = nm.written("%RELOC");
+            stmts.push_back(first_column + reloc_name + "\tDEFL\t$");
+            return "\t" + org;
+        }
+        if (uop == ".RELOC") {
+            if (!located)
+                return ";" + string(s);  // already there
+            located = false;
+            return "ORG" + (gap.empty() ? string("\t") : gap) + reloc_name + tail;
+        }
         if (uop == ".END") {
             ended = true;
             return "END" + gap + values(ops) + tail;
@@ -1333,38 +1384,69 @@ private:
 
     // An instruction's operands: d(X) keeps its register, its displacement
     // read with registers as numbers; a register stays.
-    string operands(string_view ops, string_view)
+    string operands(string_view ops, string_view op)
     {
         if (trim(ops).empty())
             return string(ops);
+        static const char *const register_names[] = {"B", "C", "D", "E", "H", "L", "M", "A"};
+        const unsigned positions = register_positions(op);
         string r;
-        bool first = true;
+        unsigned k = 0;
         for (string_view v : operands_of(ops)) {
             string_view t = trim(v);
             string x;
-            if (t.size() > 3 && t.back() == ')') {
+            bool named = positions & (1u << k);
+            if (t.size() > 3 && t.back() == ')' && t.rfind('(') > 0) {
                 std::size_t open = t.rfind('(');
                 string_view reg = trim(t.substr(open + 1, t.size() - open - 2));
-                if (open > 0 && (same_word(reg, "X") || same_word(reg, "Y"))) {
+                if (same_word(reg, "X") || same_word(reg, "Y")) {
                     expression(t.substr(0, open), x, true);
                     x += "(" + string(reg) + ")";
-                    r += (first ? "" : ",") + x;
-                    first = false;
+                    r += (k++ ? "," : "") + x;
                     continue;
                 }
+                if (register_number(reg) >= 0)
+                    tell(string(t) + " indexes " + string(reg) + ", which TDL's assembler writes with a stray 00 "
+                                                                 "byte before the instruction: left as written");
             }
-            if (t.size() == 3 && t[0] == '(' && (same_word(t.substr(1, 1), "X") || same_word(t.substr(1, 1), "Y")) &&
-                t[2] == ')')
-                tell(string(t) + " stands alone: TDL reads it as the value of " + string(t.substr(1, 1)) +
-                     ", not as an indexed operand: left as written");
-            if (tdl_register(t))
+            if (t.size() == 3 && t[0] == '(' && same_word(t.substr(1, 1), "X") && t[2] == ')') {
+                // a bare (X) is the value of X, 4: no indexed operand
+                x = named ? "H" : "4";
+            } else if (t.size() == 3 && t[0] == '(' && same_word(t.substr(1, 1), "Y") && t[2] == ')') {
+                tell(string(t) + " stands alone: TDL reads it as the value of Y, not as an indexed operand: left "
+                                 "as written");
                 x = string(t);
-            else
+            } else if (tdl_register(t)) {
+                x = string(t);
+            } else if (named) {
+                // a register named by its number (MOV 1,2 is MOV C,D)
+                long n;
+                if (value_of(t, n) && n >= 0 && n <= 7) {
+                    x = register_names[n];
+                } else {
+                    expression(t, x);
+                    tell(string(t) + " names a register by a value kov does not know here: left as written");
+                }
+            } else {
                 expression(t, x);
-            r += (first ? "" : ",") + x;
-            first = false;
+            }
+            r += (k++ ? "," : "") + x;
         }
         return r;
+    }
+
+    // The operands (a bit each, from 0) in which an instruction names an
+    // 8-bit register, M or an indexed operand: the word table's, TDL's SET
+    // b,r as BIT (the table's SET is the directive), and none for a pair.
+    static unsigned register_positions(string_view op)
+    {
+        if (same_word(op, "SET"))
+            return 2;
+        const word_info *row = word_lookup(op);
+        if (!row || pair_mnemonic(op) || same_word(op, "LDAX") || same_word(op, "STAX") ||
+            same_word(op, "DADX") || same_word(op, "DADY"))
+            return 0;
+        return row->registers;
     }
 
     // .ASCII, .ASCIS, .ASCIZ: a text between any two like characters,
@@ -1542,6 +1624,8 @@ string tdl_read(string_view text, const std::vector<tdl_value> &given,
             std::size_t q = skip(line, e);
             if (e > i && ((e < line.size() && line[e] == ':') || (q < line.size() && line[q] == '=')))
                 rd.defined_names.insert(names::key_of(line.substr(i, e - i)));
+            string code = upper(line.substr(0, line.find(';')));
+            rd.relocates |= code.find(".RELOC") != string::npos;
         });
         rd.nm.scope = 0;
         out.clear();

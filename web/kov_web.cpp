@@ -6,6 +6,7 @@
 // and every per-input state starts afresh, so that many runs in one
 // instance give what separate runs of the programs give.
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -38,13 +39,15 @@ struct memory_file {
 
 } // namespace
 
-// The options, a bit each, in the order of kov's letters; case, layout and
-// target as their places in --case=source|upper|lower,
-// --layout=keep|tab|space and --target=pasmo|zmac|m80|gas.
-enum { any_case = 1, warnings = 2, rename_reserved = 4, program_lower = 8 };
+// The options, a bit each, in the order of kov's letters (tdl_input:
+// --from=tdl); case, layout and target as their places in
+// --case=source|upper|lower, --layout=keep|tab|space and
+// --target=pasmo|zmac|m80|gas; given: the -D NAME=VALUE answers, a line
+// each.
+enum { any_case = 1, warnings = 2, rename_reserved = 4, program_lower = 8, tdl_input = 16 };
 
 extern "C" int kov_web_translate(const char *bytes, std::size_t size, int flags, int letters, int layout,
-                                 int comment_column, int target, const char *name)
+                                 int comment_column, int target, const char *name, const char *given)
 {
     output.clear();
     told.clear();
@@ -68,6 +71,15 @@ extern "C" int kov_web_translate(const char *bytes, std::size_t size, int flags,
         options.layout = static_cast<line_layout>(layout);
         options.comment_column = static_cast<unsigned>(comment_column);
         options.target = static_cast<target_name>(target);
+        options.from = flags & tdl_input ? source_dialect::tdl : source_dialect::intel;
+        for (const char *line = given; line && *line;) {
+            const char *end = std::strchr(line, '\n');
+            std::string one(line, end ? static_cast<std::size_t>(end - line) : std::strlen(line));
+            std::size_t eq = one.find('=');
+            if (eq != std::string::npos && eq > 0)
+                options.given.push_back({one.substr(0, eq), one.substr(eq + 1)});
+            line = end ? end + 1 : line + one.size();
+        }
         options.to = err.stream;
         watch.output = warnings_output;
         check_input(options.warnings);

@@ -39,6 +39,8 @@
 // programs and the byte proof once more for it: kov --target=gas, as
 // -march=z80 -colonless, ld to Intel HEX (a module linked for real, its
 // segments at LINK's bases and each external --defsym'd its value).
+// --tdlforms is a fixture with bytes in TDL's dialect, translated with kov
+// --from=tdl -r (for pasmo, and for GNU as with --gas).
 // --tdl is a folder of TDL-dialect programs with images/ of what TDL's own
 // assembler made of them: kov --from=tdl -r translates each (its =\ prompts
 // answered with -D), pasmo assembles it, and the image's bytes must be
@@ -62,7 +64,7 @@ function parseArgs(argv) {
         if (!opt[need]) throw new Error(`--${need} is missing`);
     // the tools run in each file's own folder: paths are made absolute
     const abs = (p) => (p && p.includes('/') ? path.resolve(p) : p);
-    for (const key of ['kov', 'asm80', 'pasmo', 'work', 'lib', 'forms', 'dri', 'free', 'mac', 'advised', 'corpus', 'z80lib', 'dricorpus', 'tdl']) opt[key] = abs(opt[key]);
+    for (const key of ['kov', 'asm80', 'pasmo', 'work', 'lib', 'forms', 'dri', 'free', 'mac', 'advised', 'corpus', 'z80lib', 'dricorpus', 'tdl', 'tdlforms']) opt[key] = abs(opt[key]);
     opt.sources = opt.sources.map((p) => path.resolve(p));
     return opt;
 }
@@ -561,6 +563,7 @@ function main() {
     }
     // --only images: the byte proof alone (while working on it)
     if (opt.only === 'tdl') {
+        if (opt.tdlforms) compareFixture(opt, opt.tdlforms, tally, 'tdlforms', ['--from=tdl', '-r'], ['pasmo']);
         proveTdl(opt, tally);
         if (tally.failed.length) { console.log(`FAILED: ${tally.failed.join(', ')}`); process.exit(1); }
         return;
@@ -584,11 +587,14 @@ function main() {
     // and no NOT in an expression: these two are for pasmo
     if (opt.mac) compareFixture(opt, opt.mac, tally, 'drimac', ['-i', '-r'], ['pasmo']);
     if (opt.advised) compareFixture(opt, opt.advised, tally, 'advised', ['-i', '-r'], ['pasmo']);
+    // the TDL fixture, for pasmo (asm80 reads no TDL)
+    if (opt.tdlforms) compareFixture(opt, opt.tdlforms, tally, 'tdlforms', ['--from=tdl', '-r'], ['pasmo']);
     // each fixture for GNU as too, with -i -r
     if (opt.gas)
         for (const [key, name] of [['lib', 'z80lib'], ['forms', 'cpmforms'], ['dri', 'driforms'], ['free', 'drifree'],
-            ['mac', 'drimac'], ['advised', 'advised']])
-            if (opt[key]) compareFixture(opt, opt[key], tally, `${name}-gas`, ['-i', '-r', '--target=gas'], ['gas']);
+            ['mac', 'drimac'], ['advised', 'advised'], ['tdlforms', 'tdlforms']])
+            if (opt[key]) compareFixture(opt, opt[key], tally, `${name}-gas`,
+                [key === 'tdlforms' ? '--from=tdl' : '-i', '-r', '--target=gas'], ['gas']);
     checkInstructionValues(opt, tally);
     if (opt.z80lib) reportLibrarySources(opt, tally);
     if (opt.dricorpus) reportDriSources(opt, tally);

@@ -44,6 +44,11 @@ async function setOptions(page, o) {
     await page.select('#letters', o.letters || 'source');
     await page.select('#layout', o.layout || 'keep');
     await page.select('#target', o.target || 'pasmo');
+    await page.select('#from', o.from || 'intel');
+    await page.click('#given', { clickCount: 3 });
+    await page.keyboard.press('Backspace');
+    await page.keyboard.type(o.given || '');
+    await page.keyboard.press('Tab');
     await page.click('#commentColumn', { clickCount: 3 });
     await page.keyboard.type(String(o.commentColumn || 0));
     await page.keyboard.press('Tab');
@@ -104,7 +109,7 @@ async function run() {
 
     // every corpus file, with the options the round trip uses, and -w
     const files = [];
-    for (const folder of ['i8080', 'z80lib', 'dri']) {
+    for (const folder of ['i8080', 'z80lib', 'dri', 'tdl']) {
         const dir = path.join(opt.corpus, folder);
         if (!fs.existsSync(dir)) { console.log(`corpus ${dir} not found: skipped`); continue; }
         for (const f of fs.readdirSync(dir).filter((n) => /\.asm$/i.test(n)).sort())
@@ -127,6 +132,8 @@ async function run() {
         { args: ['-w', '--target=m80'], o: { warnings: true, target: 'm80' } },
         { args: ['-i', '--target=zmac'], o: { ignoreCase: true, target: 'zmac' } },
         { args: ['-ir', '--target=gas'], o: { ignoreCase: true, rename: true, target: 'gas' } },
+        { args: ['--from=tdl', '-wr', '-D', 'MSIZE=48', '-D', 'CONFIG=3'],
+          o: { from: 'tdl', warnings: true, rename: true, given: 'MSIZE=48, CONFIG=3' } },
         { args: [], o: { program: 'lower' } },
     ];
     for (const { args, o } of runs) {

@@ -14,7 +14,19 @@ function options() {
         program: $('program').value, ignoreCase: $('ignoreCase').checked, warnings: $('warnings').checked,
         rename: $('rename').checked, letters: $('letters').value, layout: $('layout').value,
         commentColumn: Math.max(0, Math.min(1000, $('commentColumn').value | 0)), target: $('target').value,
+        from: $('from').value, given: answers($('given').value),
     };
+}
+
+// The answers to TDL's =\ prompts, NAME=VALUE with blanks or commas
+// between them, as an object.
+function answers(text) {
+    const given = {};
+    for (const one of text.split(/[\s,]+/)) {
+        const eq = one.indexOf('=');
+        if (eq > 0) given[one.slice(0, eq)] = one.slice(eq + 1);
+    }
+    return given;
 }
 
 // Bytes as text, each byte one character (the sources are ASCII, or any
@@ -126,7 +138,7 @@ $('translatePasted').addEventListener('click', () => {
     add([{ name: 'pasted.asm', bytes, pasted: true }]);
 });
 // new options: every input again
-for (const id of ['program', 'ignoreCase', 'warnings', 'rename', 'letters', 'layout', 'commentColumn', 'target'])
+for (const id of ['program', 'ignoreCase', 'warnings', 'rename', 'letters', 'layout', 'commentColumn', 'target', 'from', 'given'])
     $(id).addEventListener('change', async () => {
         for (let i = 0; i < inputs.length; i++) await show(inputs[i], i);
     });

@@ -10,6 +10,8 @@
 //       layout: 'keep',         // --layout: 'keep', 'tab' or 'space'
 //       commentColumn: 0,       // --comment-column (0: none)
 //       target: 'pasmo',        // --target: 'pasmo', 'zmac', 'm80' or 'gas'
+//       from: 'intel',          // --from: 'intel' or 'tdl'
+//       given: {},              // -D NAME=VALUE for TDL's =\ prompts: { MSIZE: '48' }
 //       name: '-',              // the file name the warnings name
 //   });
 //
@@ -32,23 +34,31 @@ function bytesAt(m, at, size) {
 export async function translate(bytes, options = {}) {
     const {
         program = 'kov', ignoreCase = false, warnings = false, rename = false,
-        letters = 'source', layout = 'keep', commentColumn = 0, target = 'pasmo', name = '-',
+        letters = 'source', layout = 'keep', commentColumn = 0, target = 'pasmo', from = 'intel', given = {},
+        name = '-',
     } = options;
     if (!(bytes instanceof Uint8Array)) throw new TypeError('translate: bytes must be a Uint8Array');
     if (!['kov', 'lower'].includes(program)) throw new RangeError(`translate: no program ${program}`);
     if (!letterCases.includes(letters)) throw new RangeError(`translate: no case ${letters}`);
     if (!layouts.includes(layout)) throw new RangeError(`translate: no layout ${layout}`);
     if (!targets.includes(target)) throw new RangeError(`translate: no target ${target}`);
+    if (!['intel', 'tdl'].includes(from)) throw new RangeError(`translate: no dialect ${from}`);
+    const answers = Object.entries(given).map(([k, v]) => `${k}=${v}`);
+    if (answers.some((a) => a.includes('\n') || a.startsWith('='))) throw new RangeError('translate: given names NAME=VALUE, a line each');
     const m = await (core ??= createKovCore());
     const nameBytes = new TextEncoder().encode(`${name}\0`);
-    const input = m._malloc(bytes.length + nameBytes.length);
+    const givenBytes = new TextEncoder().encode(`${answers.join('\n')}\0`);
+    const input = m._malloc(bytes.length + nameBytes.length + givenBytes.length);
     m.HEAPU8.set(bytes, input);
     m.HEAPU8.set(nameBytes, input + bytes.length);
-    const flags = (ignoreCase ? 1 : 0) | (warnings ? 2 : 0) | (rename ? 4 : 0) | (program === 'lower' ? 8 : 0);
+    m.HEAPU8.set(givenBytes, input + bytes.length + nameBytes.length);
+    const flags = (ignoreCase ? 1 : 0) | (warnings ? 2 : 0) | (rename ? 4 : 0) | (program === 'lower' ? 8 : 0) |
+        (from === 'tdl' ? 16 : 0);
     let status;
     try {
         status = m._kov_web_translate(input, bytes.length, flags, letterCases.indexOf(letters),
-            layouts.indexOf(layout), commentColumn | 0, targets.indexOf(target), input + bytes.length);
+            layouts.indexOf(layout), commentColumn | 0, targets.indexOf(target), input + bytes.length,
+            input + bytes.length + nameBytes.length);
     } finally {
         m._free(input);
     }
