@@ -1,5 +1,6 @@
 #include "tdl.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,6 +85,12 @@ struct names {
     // for the first time, which an EXTRN declares
     std::set<string> externals;
     std::vector<string> declare;
+    // the names written anew since the last line, for -w
+    struct rename {
+        string from, to;
+        bool word;  // one MAC reads as its own
+    };
+    std::vector<rename> renamed;
     void external(const string &name)
     {
         if (externals.insert(upper(name)).second)
@@ -137,6 +144,10 @@ struct names {
         for (int n = 2; !plain && taken.count(upper(name)); ++n)
             name = base + "_" + std::to_string(n);
         taken.insert(upper(name));
+        // (not a name kov made for a % parameter: % and five digits)
+        bool made = w.size() == 6 && w[0] == '%' && std::all_of(w.begin() + 1, w.end(), tdl_digit);
+        if (!plain && !local && !made)
+            renamed.push_back({string(w), name, row && row->is(directive | operator_word)});
         return out.emplace(key, name).first->second;
     }
 };
@@ -574,8 +585,23 @@ public:
         }
     }
 
-    // One line (its line end apart) in MAC's dialect.
+    // One line (its line end apart) in MAC's dialect; under -w the names it
+    // writes anew told.
     string line(string_view text, std::size_t number)
+    {
+        string r = read_line(text, number);
+        for (const names::rename &n : nm.renamed)
+            tell(n.from + " is written " + n.to +
+                 (n.word ? ": the CP/M assemblers read " + upper(n.from) + " as their own word"
+                         : n.from.find_first_of("$%.") != string::npos
+                               ? ": TDL's $ % . in a name are no Z80 assembler's"
+                               : ": TDL reads a name by its first six characters, and the program spells this "
+                                 "one more than one way"));
+        nm.renamed.clear();
+        return r;
+    }
+
+    string read_line(string_view text, std::size_t number)
     {
         at = number;
         stmts.clear();

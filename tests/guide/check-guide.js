@@ -43,6 +43,7 @@ const kinds = {
     '| Line | kov -i writes |': (a) => run(opt.kov, ['-i'], line(a)),
     '| Line | kov -r writes |': (a) => run(opt.kov, ['-r'], line(a)),
     '| Line | kov -w warns |': (a) => run(opt.kov, ['-w'], line(a), 'stderr'),
+    '| Line | kov --from=tdl -w warns |': (a) => run(opt.kov, ['--from=tdl', '-w'], line(a), 'stderr'),
     '| Line | lower writes |': (a) => run(opt.lower, [], line(a)),
 };
 // a table of what kov writes with options of its own: | Line | kov OPTIONS writes |
