@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -408,50 +409,25 @@ private:
         return n;
     }
 
-    // TDL's levels, from the loosest: + -; @; * /; & ! ^; < >; the unary
-    // operators and the radix.
-    std::unique_ptr<node> sum()
+    // TDL's binary operators by level, from the loosest: + -; @; * /;
+    // & ! ^; < >; then the unary operators and the radix (primary).  Each
+    // with MAC's word for it.
+    struct level_operators {
+        const char *signs;
+        const char *mac[3];
+    };
+    static constexpr level_operators levels[] = {
+        {"+-", {"+", "-"}}, {"@", {"MOD"}}, {"*/", {"*", "/"}}, {"&!^", {"AND", "OR", "XOR"}}, {"<>", {"SHL", "SHR"}}};
+
+    std::unique_ptr<node> sum() { return level(0); }
+    std::unique_ptr<node> level(std::size_t k)
     {
-        auto a = remainder();
-        for (blanks(); a && i < s.size() && (s[i] == '+' || s[i] == '-'); blanks()) {
-            string op(1, s[i++]);
-            a = bin(op, std::move(a), remainder());
-        }
-        return a;
-    }
-    std::unique_ptr<node> remainder()
-    {
-        auto a = product();
-        for (blanks(); a && i < s.size() && s[i] == '@'; blanks()) {
-            ++i;
-            a = bin("MOD", std::move(a), product());
-        }
-        return a;
-    }
-    std::unique_ptr<node> product()
-    {
-        auto a = logical();
-        for (blanks(); a && i < s.size() && (s[i] == '*' || s[i] == '/'); blanks()) {
-            string op(1, s[i++]);
-            a = bin(op, std::move(a), logical());
-        }
-        return a;
-    }
-    std::unique_ptr<node> logical()
-    {
-        auto a = shift();
-        for (blanks(); a && i < s.size() && (s[i] == '&' || s[i] == '!' || s[i] == '^'); blanks()) {
-            char c = s[i++];
-            a = bin(c == '&' ? "AND" : c == '!' ? "OR" : "XOR", std::move(a), shift());
-        }
-        return a;
-    }
-    std::unique_ptr<node> shift()
-    {
-        auto a = primary();
-        for (blanks(); a && i < s.size() && (s[i] == '<' || s[i] == '>'); blanks()) {
-            char c = s[i++];
-            a = bin(c == '<' ? "SHL" : "SHR", std::move(a), primary());
+        if (k == std::size(levels))
+            return primary();
+        auto a = level(k + 1);
+        for (blanks(); a && i < s.size() && s[i] && std::strchr(levels[k].signs, s[i]); blanks()) {
+            const char *mac = levels[k].mac[std::strchr(levels[k].signs, s[i++]) - levels[k].signs];
+            a = bin(mac, std::move(a), level(k + 1));
         }
         return a;
     }
@@ -517,29 +493,33 @@ private:
 
 // ---- statements ------------------------------------------------------
 
-// The operands of a statement, cut at the commas outside quotes and
-// parentheses.
-std::vector<string_view> operands_of(string_view s)
+// A text cut at its commas outside quotes and a pair of brackets (open,
+// close); a quote within the brackets counts only when quotes_inside.
+std::vector<string_view> cut_at_commas(string_view s, char open, char close, bool quotes_inside)
 {
-    std::vector<string_view> ops;
+    std::vector<string_view> parts;
     int depth = 0;
     std::size_t from = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
-        if (c == '\'' || c == '"')
+        if ((c == '\'' || c == '"') && (quotes_inside || depth == 0))
             i = past_quoted(s, i) - 1;
-        else if (c == '(')
+        else if (c == open)
             ++depth;
-        else if (c == ')')
+        else if (c == close)
             --depth;
         else if (c == ',' && depth == 0) {
-            ops.push_back(s.substr(from, i - from));
+            parts.push_back(s.substr(from, i - from));
             from = i + 1;
         }
     }
-    ops.push_back(s.substr(from));
-    return ops;
+    parts.push_back(s.substr(from));
+    return parts;
 }
+
+// The operands of a statement, cut at the commas outside quotes and
+// parentheses.
+std::vector<string_view> operands_of(string_view s) { return cut_at_commas(s, '(', ')', true); }
 
 string_view trim(string_view s)
 {
@@ -1159,27 +1139,7 @@ private:
 
     // The arguments of a call, cut at the commas outside quotes and
     // brackets.
-    static std::vector<string_view> arguments_of(string_view s)
-    {
-        std::vector<string_view> args;
-        int depth = 0;
-        std::size_t from = 0;
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            char c = s[i];
-            if ((c == '\'' || c == '"') && depth == 0)
-                i = past_quoted(s, i) - 1;
-            else if (c == '[')
-                ++depth;
-            else if (c == ']')
-                --depth;
-            else if (c == ',' && depth == 0) {
-                args.push_back(s.substr(from, i - from));
-                from = i + 1;
-            }
-        }
-        args.push_back(s.substr(from));
-        return args;
-    }
+    static std::vector<string_view> arguments_of(string_view s) { return cut_at_commas(s, '[', ']', false); }
 
     // The labels, then an assignment, a pseudo-op or an instruction.
     void code(string_view s)
