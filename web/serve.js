@@ -8,7 +8,7 @@ const fs = require('fs');
 const path = require('path');
 
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',
-    '.css': 'text/css', '.wasm': 'application/wasm' };
+    '.css': 'text/css', '.wasm': 'application/wasm', '.svg': 'image/svg+xml' };
 
 function serve(folder, port = 0) {
     const root = path.resolve(folder);

@@ -101,6 +101,11 @@ async function run() {
     });
     const page = await browser.newPage();
     page.on('pageerror', (e) => expect('no error on the page', false, String(e)));
+    // the page asks nothing outside its own folder, and finds all it asks
+    // for (its favicon too)
+    const outside = new Set(), missing = new Set();
+    page.on('request', (r) => { if (!r.url().startsWith(url) && !/^(data|blob):/.test(r.url())) outside.add(r.url()); });
+    page.on('response', (r) => { if (r.status() >= 400) missing.add(`${r.status()} ${r.url()}`); });
     const cdp = await page.createCDPSession();
     const fresh = async () => {
         await page.goto(url);
@@ -182,6 +187,63 @@ async function run() {
     expect('the pasted example is shown as kov writes it', shown === native(opt.kov, [], helloFile).out.toString('latin1'));
     await page.screenshot({ path: path.join(opt.work, 'page.png'), fullPage: true });
     console.log(`screenshot: ${path.join(opt.work, 'page.png')}`);
+
+    // the defaults: -i and -w on, and said so; a lower-case source comes
+    // back translated without a control touched
+    await fresh();
+    expect('-i and -w are on at the start', await page.$eval('#ignoreCase', (e) => e.checked) &&
+        await page.$eval('#warnings', (e) => e.checked));
+    expect('the page says so', /-i and -w are on/.test(await page.$eval('#defaults', (e) => e.textContent)));
+    const lowFile = path.join(extra, 'low.asm');
+    fs.writeFileSync(lowFile, 'start:\tmvi\ta,1\n\tmov\tb,m\n\tlxi\th,buf\n\tinx\tq\n');
+    await dropFiles(page, [{ name: lowFile, bytes: fs.readFileSync(lowFile) }]);
+    const lowShown = await page.$$eval('.result[data-index="0"] pre[aria-label$="result"] .line',
+        (ls) => ls.map((l) => l.textContent).join('\n') + '\n');
+    const lowWant = native(opt.kov, ['-iw'], lowFile);
+    expect('a lower-case source is translated with the defaults', lowShown === lowWant.out.toString('latin1'), lowShown);
+    expect('and its warnings are listed', await page.$eval('.result[data-index="0"] .warnings', (l) => l.dataset.text) === lowWant.err);
+    expect('the panes are labelled', (await page.$$eval('.result[data-index="0"] .caption', (cs) => cs.map((c) => c.textContent)))
+        .join('|') === 'Source|Result (kov)');
+
+    // the options in the address: a link gives them, a change is written
+    await page.goto(`${url}#target=zmac&warnings=0&from=tdl`);
+    await page.waitForSelector('body[data-ready="yes"]');
+    expect('the fragment sets the options', await page.$eval('#target', (e) => e.value) === 'zmac' &&
+        !(await page.$eval('#warnings', (e) => e.checked)) && await page.$eval('#from', (e) => e.value) === 'tdl');
+    await page.select('#layout', 'tab');
+    expect('a change is written into the fragment', /layout=tab/.test(await page.evaluate(() => location.hash)) &&
+        /target=zmac/.test(await page.evaluate(() => location.hash)));
+
+    // the same file chosen twice, edited between: read again
+    await fresh();
+    const chosen = path.join(extra, 'chosen.asm');
+    fs.writeFileSync(chosen, '\tMOV\tA,B\n');
+    await (await page.$('#files')).uploadFile(chosen);
+    await page.waitForSelector('.result[data-index="0"]');
+    fs.writeFileSync(chosen, '\tMOV\tA,C\n');
+    await (await page.$('#files')).uploadFile(chosen);
+    await page.waitForSelector('.result[data-index="1"]');
+    expect('a file chosen again after an edit is read again',
+        await page.$eval('.result[data-index="1"] pre[aria-label$="result"] .line', (l) => l.textContent) === '\tLD\tA,C');
+
+    // pasted Latin-1: one byte a character; a character above U+00FF refused
+    await fresh();
+    await page.focus('#pasted');
+    await page.keyboard.sendCharacter("\tDB\t'\u00e9'\n");
+    await page.click('#translatePasted');
+    await page.waitForSelector('.result[data-index="0"]');
+    const latinDir = path.join(opt.work, 'downloads', 'latin1');
+    fs.mkdirSync(latinDir, { recursive: true });
+    const latin = await download(page, cdp, latinDir, 0, 'pasted.asm');
+    expect('pasted \u00e9 is one byte', Buffer.compare(latin, Buffer.from("\tDEFB\t'\xe9'\n", 'latin1')) === 0, latin.toString('hex'));
+    await page.$eval('#pasted', (t) => { t.value = '\tDB\t1\n\tDB\t\'\u20ac\'\n'; });
+    await page.click('#translatePasted');
+    const refused = await page.$eval('#pasteError', (e) => e.textContent);
+    expect('a character above U+00FF is refused with its place', /U\+20AC\) at line 2, column 6/.test(refused), refused);
+    expect('and nothing is translated', (await page.$$('.result')).length === 1);
+    expect('the comment column says what 0 is', /0: none/.test(await page.$eval('#controls', (e) => e.textContent)));
+    expect('the page asks nothing outside its folder', outside.size === 0, [...outside].join(' '));
+    expect('the page finds all it asks for (its favicon too)', missing.size === 0, [...missing].join(' '));
 
     // a 1 MB source: translated whole, shown cut, downloaded whole; timed
     const big = [];

@@ -9,6 +9,27 @@ const large = 1 << 20, shownBytes = 256 << 10;
 const $ = (id) => document.getElementById(id);
 const inputs = [];  // {name, bytes, pasted}
 
+// The options in the address's fragment (#w=1&i=1&target=zmac ...): read at
+// the start, written on each change, so that a link gives the setting.
+const controls = {
+    program: 'value', ignoreCase: 'checked', warnings: 'checked', rename: 'checked', letters: 'value',
+    layout: 'value', commentColumn: 'value', target: 'value', from: 'value', given: 'value',
+};
+function readFragment() {
+    const p = new URLSearchParams(location.hash.slice(1));
+    for (const [id, prop] of Object.entries(controls)) {
+        if (!p.has(id)) continue;
+        const v = p.get(id);
+        if (prop === 'checked') $(id).checked = v === '1';
+        else if ($(id).tagName !== 'SELECT' || [...$(id).options].some((o) => o.value === v)) $(id).value = v;
+    }
+}
+function writeFragment() {
+    const p = new URLSearchParams();
+    for (const [id, prop] of Object.entries(controls)) p.set(id, prop === 'checked' ? ($(id).checked ? '1' : '0') : $(id).value);
+    history.replaceState(null, '', `#${p}`);
+}
+
 function options() {
     return {
         program: $('program').value, ignoreCase: $('ignoreCase').checked, warnings: $('warnings').checked,
@@ -102,7 +123,13 @@ async function show(input, index) {
     box.appendChild(list);
     const panes = document.createElement('div');
     panes.className = 'panes';
-    panes.append(source, result);
+    const caption = (text) => {
+        const c = document.createElement('div');
+        c.className = 'caption';
+        c.textContent = text;
+        return c;
+    };
+    panes.append(caption('Source'), caption(`Result (${opts.program})`), source, result);
     box.appendChild(panes);
     const results = $('results');
     const old = results.querySelector(`.result[data-index="${index}"]`);
@@ -132,14 +159,42 @@ drop.addEventListener('drop', (e) => {
     drop.classList.remove('over');
     readFiles([...e.dataTransfer.files]);
 });
-$('files').addEventListener('change', (e) => readFiles([...e.target.files]));
+$('files').addEventListener('change', async (e) => {
+    await readFiles([...e.target.files]);
+    e.target.value = '';  // the same file chosen again is read again
+});
+// Pasted text as the programs read a file: each character U+0000 to U+00FF
+// one byte (Latin-1); null, with the place of the first other character
+// told, when there is one.
+function pastedBytes(text) {
+    const bytes = new Uint8Array(text.length);
+    let line = 1, column = 1;
+    for (let i = 0; i < text.length; i++) {
+        const c = text.charCodeAt(i);
+        if (c > 0xff) {
+            $('pasteError').textContent = `Character ${JSON.stringify(text[i])} (U+${c.toString(16).toUpperCase().padStart(4, '0')}) ` +
+                `at line ${line}, column ${column} is no byte of a source (U+0000 to U+00FF): nothing was translated.`;
+            return null;
+        }
+        bytes[i] = c;
+        if (c === 10) { line++; column = 1; } else column++;
+    }
+    $('pasteError').textContent = '';
+    return bytes;
+}
 $('translatePasted').addEventListener('click', () => {
-    const bytes = new TextEncoder().encode($('pasted').value.replace(/\r\n?/g, '\n'));
-    add([{ name: 'pasted.asm', bytes, pasted: true }]);
+    const bytes = pastedBytes($('pasted').value.replace(/\r\n?/g, '\n'));
+    if (bytes) add([{ name: 'pasted.asm', bytes, pasted: true }]);
 });
 // new options: every input again
-for (const id of ['program', 'ignoreCase', 'warnings', 'rename', 'letters', 'layout', 'commentColumn', 'target', 'from', 'given'])
+readFragment();
+window.addEventListener('hashchange', async () => {
+    readFragment();
+    for (let i = 0; i < inputs.length; i++) await show(inputs[i], i);
+});
+for (const id of Object.keys(controls))
     $(id).addEventListener('change', async () => {
+        writeFragment();
         for (let i = 0; i < inputs.length; i++) await show(inputs[i], i);
     });
 document.body.dataset.ready = 'yes';
