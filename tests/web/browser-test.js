@@ -125,7 +125,13 @@ async function run() {
     fs.mkdirSync(extra, { recursive: true });
     fs.writeFileSync(path.join(extra, 'crlf.asm'), '\tMOV\tA,M\r\n\tLDIR\t; block\r\n\x1a\x1a\x1a\x1a');
     fs.writeFileSync(path.join(extra, 'empty.asm'), '');
-    for (const f of ['crlf.asm', 'empty.asm'])
+    // inputs that are not what they seem: lines ended by CR alone, a binary,
+    // bytes after the Ctrl-Z (told under -w as on the command line)
+    fs.writeFileSync(path.join(extra, 'cronly.asm'), '\tMOV\tA,B\r\tNOP\r\tLDIR\r');
+    fs.writeFileSync(path.join(extra, 'binary.asm'),
+        Buffer.from(Array.from({ length: 12 }, (_, i) => `\tDB\t${i}\x00\xff\n`).join(''), 'latin1'));
+    fs.writeFileSync(path.join(extra, 'after.asm'), '\tNOP\n\x1aMORE TEXT\n');
+    for (const f of ['crlf.asm', 'empty.asm', 'cronly.asm', 'binary.asm', 'after.asm'])
         files.push({ name: path.join(extra, f), bytes: fs.readFileSync(path.join(extra, f)) });
 
     const runs = [
