@@ -298,7 +298,9 @@ public:
     }
 };
 
-bool value_of(string_view text, const expression &e, int n, unsigned &v)
+// The value of node n; its names' values from `names`, or the symbols'
+// known so far (known_value) without it.
+bool value_of(string_view text, const expression &e, int n, unsigned &v, const name_values *names = nullptr)
 {
     const expr_node &x = e.nodes[n];
     unsigned a = 0, b = 0;
@@ -316,14 +318,14 @@ bool value_of(string_view text, const expression &e, int n, unsigned &v)
         return true;
     }
     case expr_node::name:
-        return known_value(text.substr(x.at, x.end - x.at), v);
+        return names ? (*names)(text.substr(x.at, x.end - x.at), v) : known_value(text.substr(x.at, x.end - x.at), v);
     case expr_node::here:
     case expr_node::nul:
         return false;
     case expr_node::group:
-        return value_of(text, e, x.a, v);
+        return value_of(text, e, x.a, v, names);
     case expr_node::unary:
-        if (!value_of(text, e, x.a, a))
+        if (!value_of(text, e, x.a, a, names))
             return false;
         switch (x.op) {
         case expr_op::neg: v = (0 - a) & 0xFFFF; break;
@@ -336,7 +338,7 @@ bool value_of(string_view text, const expression &e, int n, unsigned &v)
     case expr_node::binary:
         break;
     }
-    if (!value_of(text, e, x.a, a) || !value_of(text, e, x.b, b))
+    if (!value_of(text, e, x.a, a, names) || !value_of(text, e, x.b, b, names))
         return false;
     auto truth = [](bool t) { return t ? 0xFFFFu : 0u; };
     switch (x.op) {
@@ -626,6 +628,12 @@ bool evaluate(string_view text, unsigned &v)
 {
     expression e;
     return parse_expression(text, e) && expression_value(text, e, v);
+}
+
+bool evaluate(string_view text, unsigned &v, const name_values &names)
+{
+    expression e;
+    return parse_expression(text, e) && e.root >= 0 && value_of(text, e, e.root, v, &names);
 }
 
 bool text_as_items(string_view quoted, string &out)

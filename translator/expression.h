@@ -82,3 +82,7 @@ bool text_as_items(std::string_view quoted, std::string &out);
 // The value of an expression of numbers, quoted characters and symbols of
 // known value; false when kov cannot tell it.
 bool evaluate(std::string_view text, unsigned &v);
+// The same with the values of its names from `names` (false for a name of
+// no known value), not from the program's symbols.
+using name_values = std::function<bool(std::string_view name, unsigned &v)>;
+bool evaluate(std::string_view text, unsigned &v, const name_values &names);

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "dialect.h"
+#include "expression.h"
 #include "words.h"
 
 using std::string;
@@ -25,22 +26,24 @@ bool tdl_char(char c) { return tdl_begin(c) || (c >= '0' && c <= '9'); }
 bool tdl_digit(char c) { return c >= '0' && c <= '9'; }
 bool tdl_blank(char c) { return c == ' ' || c == '\t'; }
 
-std::size_t skip(string_view s, std::size_t i)
+// The end of the name (TDL's name characters) that goes on at i.
+std::size_t name_end(string_view s, std::size_t i)
 {
-    while (i < s.size() && tdl_blank(s[i]))
+    while (i < s.size() && tdl_char(s[i]))
         ++i;
     return i;
 }
 
-// A quoted text from i (at its quote): the index past its closing quote,
-// or the end.
-std::size_t past_quoted(string_view s, std::size_t i)
+// A ..local label.
+bool is_local(string_view w) { return w.size() >= 2 && w[0] == '.' && w[1] == '.'; }
+
+// A text in MAC's quotes, a quote in it doubled.
+string mac_text(string_view t)
 {
-    char q = s[i];
-    for (++i; i < s.size(); ++i)
-        if (s[i] == q)
-            return i + 1;
-    return s.size();
+    string r = "'";
+    for (char c : t)
+        r += c == '\'' ? string("''") : string(1, c);
+    return r + "'";
 }
 
 // TDL's registers, by the number TDL gives each as a value; X and Y are
@@ -103,7 +106,7 @@ struct names {
 
     void met(string_view w)
     {
-        if (w.size() >= 2 && w[0] == '.' && w[1] == '.')
+        if (is_local(w))
             return;
         spellings[key_of(w)].insert(upper(w));
     }
@@ -111,7 +114,7 @@ struct names {
     // What kov writes for a name as it stands here.
     const string &written(string_view w)
     {
-        bool local = w.size() >= 2 && w[0] == '.' && w[1] == '.';
+        bool local = is_local(w);
         string key = local ? local_key(w) : key_of(w);
         auto it = out.find(key);
         if (it != out.end())
@@ -213,7 +216,7 @@ public:
         for (std::size_t i = 0; i < s.size(); ++i) {
             char c = s[i];
             if (c == '\'' || c == '"')
-                i = past_quoted(s, i) - 1;
+                i = past_quote(s, i) - 1;
             else if (std::strchr("@&!^#<>", c))
                 plain = false;
         }
@@ -221,71 +224,13 @@ public:
             return in_place(out);
         i = 0;
         std::unique_ptr<node> n = sum();
-        if (!n || skip(s, i) != s.size())
+        if (!n || skip_blanks(s, i) != s.size())
             return false;
         out = print(*n, 0);
         return ok;
     }
 
-    // The value, where every term of it is a number or a name of known
-    // value (16 bits, as TDL computes).
-    bool value(const std::map<string, long> &known, long &v)
-    {
-        i = 0;
-        std::unique_ptr<node> n = sum();
-        return n && skip(s, i) == s.size() && ok && evaluate(*n, known, v);
-    }
-
 private:
-    static bool evaluate(const node &n, const std::map<string, long> &known, long &v)
-    {
-        long a = 0, b = 0;
-        switch (n.k) {
-        case node::leaf: {
-            const string &t = n.text;
-            if (t.empty())
-                return false;
-            if (tdl_digit(t[0])) {
-                char last = upper(t.back());
-                int base = last == 'H' ? 16 : last == 'Q' ? 8 : last == 'B' ? 2 : 10;
-                string digits = base == 10 ? t : t.substr(0, t.size() - 1);
-                char *end;
-                v = std::strtol(digits.c_str(), &end, base) & 0xFFFF;
-                return !*end;
-            }
-            if (t.size() == 3 && t[0] == '\'' && t[2] == '\'') {
-                v = static_cast<unsigned char>(t[1]);
-                return true;
-            }
-            auto k = known.find(upper(t));
-            if (k == known.end())
-                return false;
-            v = k->second;
-            return true;
-        }
-        case node::paren: return evaluate(*n.a, known, v);
-        case node::unary:
-            if (!evaluate(*n.a, known, a))
-                return false;
-            v = (n.text == "NOT" ? ~a : n.text == "-" ? -a : a) & 0xFFFF;
-            return true;
-        case node::binary:
-            if (!evaluate(*n.a, known, a) || !evaluate(*n.b, known, b))
-                return false;
-            {
-                const string &o = n.text;
-                if ((o == "/" || o == "MOD") && b == 0)
-                    return false;
-                v = o == "+" ? a + b : o == "-" ? a - b : o == "*" ? a * b : o == "/" ? a / b : o == "MOD" ? a % b
-                    : o == "AND" ? a & b : o == "OR" ? a | b : o == "XOR" ? a ^ b : o == "SHL" ? (b > 15 ? 0 : a << b)
-                    : (b > 15 ? 0 : a >> b);
-                v &= 0xFFFF;
-            }
-            return true;
-        }
-        return false;
-    }
-
     string_view s;
     names &nm;
     int radix;
@@ -300,13 +245,11 @@ private:
         for (std::size_t p = 0; p < s.size();) {
             char c = s[p];
             if (c == '\'' || c == '"') {
-                std::size_t e = past_quoted(s, p);
+                std::size_t e = past_quote(s, p);
                 out += quoted(s.substr(p, e - p));
                 p = e;
             } else if (tdl_digit(c) || tdl_begin(c)) {
-                std::size_t e = p + 1;
-                while (e < s.size() && tdl_char(s[e]))
-                    ++e;
+                std::size_t e = name_end(s, p + 1);
                 if (!tdl_digit(c) && e < s.size() && s[e] == '#')
                     ++e;  // sym#: an external
                 string t;
@@ -326,11 +269,7 @@ private:
     {
         if (q[0] == '\'')
             return string(q);
-        string body(q.substr(1, q.size() >= 2 && q.back() == '"' ? q.size() - 2 : q.size() - 1));
-        string r = "'";
-        for (char c : body)
-            r += c == '\'' ? string("''") : string(1, c);
-        return r + "'";
+        return mac_text(q.substr(1, q.size() >= 2 && q.back() == '"' ? q.size() - 2 : q.size() - 1));
     }
 
     // A number, a name or . as MAC reads it.
@@ -395,7 +334,7 @@ private:
         return true;
     }
 
-    void blanks() { i = skip(s, i); }
+    void blanks() { i = skip_blanks(s, i); }
 
     std::unique_ptr<node> bin(string op, std::unique_ptr<node> a, std::unique_ptr<node> b)
     {
@@ -452,9 +391,7 @@ private:
                 return nullptr;
             i += 2;
             blanks();
-            std::size_t e = i;
-            while (e < s.size() && tdl_char(s[e]))
-                ++e;
+            std::size_t e = name_end(s, i);
             if (e == i || !number(s.substr(i, e - i), base, n->text))
                 return nullptr;
             i = e;
@@ -471,15 +408,13 @@ private:
             return n;
         }
         if (c == '\'' || c == '"') {
-            std::size_t e = past_quoted(s, i);
+            std::size_t e = past_quote(s, i);
             n->text = quoted(s.substr(i, e - i));
             i = e;
             return n;
         }
         if (tdl_digit(c) || tdl_begin(c)) {
-            std::size_t e = i + 1;
-            while (e < s.size() && tdl_char(s[e]))
-                ++e;
+            std::size_t e = name_end(s, i + 1);
             if (e < s.size() && s[e] == '#')
                 ++e;
             if (!term(s.substr(i, e - i), n->text))
@@ -503,7 +438,7 @@ std::vector<string_view> cut_at_commas(string_view s, char open, char close, boo
     for (std::size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
         if ((c == '\'' || c == '"') && (quotes_inside || depth == 0))
-            i = past_quoted(s, i) - 1;
+            i = past_quote(s, i) - 1;
         else if (c == open)
             ++depth;
         else if (c == close)
@@ -523,7 +458,7 @@ std::vector<string_view> operands_of(string_view s) { return cut_at_commas(s, '(
 
 string_view trim(string_view s)
 {
-    std::size_t a = skip(s, 0), b = s.size();
+    std::size_t a = skip_blanks(s, 0), b = s.size();
     while (b > a && tdl_blank(s[b - 1]))
         --b;
     return s.substr(a, b - a);
@@ -538,8 +473,8 @@ public:
 
     names nm;
 
-    // The names of a line, for the first look (all of them, and where a
-    // global label begins a scope).
+    // The names of a line, for the first look: all of them, for the names
+    // spelled more ways within their first six characters.
     void look(string_view line)
     {
         std::size_t i = 0;
@@ -548,13 +483,11 @@ public:
             if (c == ';')
                 return;
             if (c == '\'' || c == '"') {
-                i = past_quoted(line, i);
+                i = past_quote(line, i);
                 continue;
             }
             if (tdl_begin(c)) {
-                std::size_t e = i + 1;
-                while (e < line.size() && tdl_char(line[e]))
-                    ++e;
+                std::size_t e = name_end(line, i + 1);
                 string_view w = line.substr(i, e - i);
                 if (w[0] != '.' || (w.size() > 1 && w[1] == '.'))
                     nm.met(w);
@@ -640,7 +573,7 @@ public:
             return r;
         }
         // the leading blanks of the line stay before its first statement
-        std::size_t lead = skip(text, 0);
+        std::size_t lead = skip_blanks(text, 0);
         string_view rest = text.substr(lead);
         lead_text = string(text.substr(0, lead));
         pieces(rest);
@@ -654,11 +587,14 @@ private:
     int radix = 10;
     std::vector<string> stmts;
     string comment, lead_text;
-    // the .IFx blocks open, and a .DEFINE being dropped (its depth)
-    // the .IFx blocks open: what each is (0 an IF, 2 one left as written)
-    // and whether kov knows it true (1), false (0) or not (-1)
+    // the .IFx blocks open: what each is written as (an IF; left as
+    // written; within an expansion, a block whose truth the reading knows,
+    // written as its branch alone), and whether kov knows it true (1),
+    // false (0) or not (-1)
+    enum class block_kind { condition, left, decided };
     struct block {
-        int kind, truth;
+        block_kind kind;
+        int truth;
         string undefined;  // .IFNDEF NAME: the key of NAME
     };
     std::vector<block> blocks;
@@ -672,12 +608,11 @@ private:
         return true;
     }
     std::map<string, string> synonyms;  // .SYN OP,NAME: NAME -> OP
-    // within an expansion, a block whose truth the reading knows is taken
-    // or dropped there (kind 3): whether one around is dropped
+    // whether a decided block around is false: its statements are dropped
     bool dropped() const
     {
         for (const block &b : blocks)
-            if (b.kind == 3 && b.truth == 0)
+            if (b.kind == block_kind::decided && b.truth == 0)
                 return true;
         return false;
     }
@@ -704,11 +639,6 @@ private:
     // .RELOC goes back to
     bool located = false;
     string reloc_name;
-
-public:
-    bool relocates = false;  // the program has a .RELOC
-
-private:
     bool ascii_open = false;  // a .ASCII text runs on
     char ascii_delim = 0;
     string ascii_op;
@@ -754,7 +684,7 @@ private:
             for (std::size_t i = 0; i < s.size(); ++i) {
                 char c = s[i];
                 if (!in_comment && (c == '\'' || c == '"')) {
-                    i = past_quoted(s, i) - 1;
+                    i = past_quote(s, i) - 1;
                     continue;
                 }
                 if (c == ';')
@@ -781,8 +711,8 @@ private:
                 open_block(head);
             } else {
                 statement(head);
-                close_block(s.substr(cut + 1), s);
-                std::size_t n = skip(s, cut + 1);
+                close_block(s.substr(cut + 1));
+                std::size_t n = skip_blanks(s, cut + 1);
                 if (n < s.size() && s[n] == '[') {
                     s = s.substr(n + 1);
                     continue;
@@ -821,10 +751,14 @@ private:
         string op = upper(h.substr(0, e));
         string_view arg = trim(h.substr(e));
         string undefined;
-        string v;
-        bool read = expression(arg, v);
-        string a = atomic(v);
-        string cond;
+        string v, a, cond;
+        bool read = false;
+        const bool value_test = op == ".IFE" || op == ".IFN" || op == ".IFG" || op == ".IFGE" || op == ".IFL" ||
+                                op == ".IFLE";
+        if (value_test) {
+            read = expression(arg, v);
+            a = atomic(v);
+        }
         if (op == ".IFE")
             cond = a + " EQ 0";
         else if (op == ".IFN")
@@ -869,40 +803,38 @@ private:
         } else if (op == ".IF2") {
             cond = "1";
             read = true;
-        } else {
-            read = false;
         }
         // its truth, where the reading knows the value (an answer of -D, a
         // name given a number before)
         int truth = -1;
-        long n = 0;
+        unsigned n = 0;
         if (cond == "1" || cond == "0")
             truth = cond == "1";
-        else if (read && value_of(arg, n)) {
+        else if (value_test && read && mac_value(v, n)) {
             bool negative = n >= 0x8000;
             truth = op == ".IFE" ? n == 0 : op == ".IFN" ? n != 0 : op == ".IFG" ? n != 0 && !negative
                   : op == ".IFGE" ? !negative : op == ".IFL" ? negative : n == 0 || negative;
         }
         if (expanding && (truth >= 0 || dropped())) {
-            blocks.push_back({3, dropped() ? 0 : truth, undefined});
+            blocks.push_back({block_kind::decided, dropped() ? 0 : truth, undefined});
             return;
         }
         if (!read) {
             tell(string(h) + ",[ is a block kov cannot read: left as written");
             stmts.push_back(string(head) + "[");
-            blocks.push_back({2, -1, string()});
+            blocks.push_back({block_kind::left, -1, string()});
             return;
         }
         stmts.push_back("\tIF\t" + cond);
-        blocks.push_back({0, truth, undefined});
+        blocks.push_back({block_kind::condition, truth, undefined});
     }
 
-    void close_block(string_view after, string_view)
+    void close_block(string_view after)
     {
-        int kind = blocks.back().kind;
-        std::size_t n = skip(after, 0);
+        block_kind kind = blocks.back().kind;
+        std::size_t n = skip_blanks(after, 0);
         bool otherwise = n < after.size() && after[n] == '[';
-        if (kind == 3) {
+        if (kind == block_kind::decided) {
             if (otherwise) {
                 // the other branch, unless a block around is dropped
                 block b = blocks.back();
@@ -914,7 +846,7 @@ private:
             }
             return;
         }
-        if (kind == 0) {
+        if (kind == block_kind::condition) {
             stmts.push_back(otherwise ? "\tELSE" : "\tENDIF");
             if (otherwise) {
                 int &t = blocks.back().truth;
@@ -922,19 +854,19 @@ private:
                 return;
             }
         }
-        if (kind == 2)
+        if (kind == block_kind::left)
             stmts.push_back("]");
         blocks.pop_back();
     }
 
 public:
-    std::set<string> defined_names;
     std::set<string> defined_here;  // the names defined so far (their keys)
     // the names with a definition the program keeps, as this reading
     // finds them (kept) and as the first found them (live); whether this
     // is the second reading
     std::set<string> kept, live;
     bool second = false;
+    bool relocates = false;  // the program has a .RELOC
 
     // A name defined here: known so far, and kept when the blocks around
     // it are (and it is not the default of an .IFNDEF of its own).
@@ -955,7 +887,7 @@ public:
     std::map<string, int> assigned, counted;
     // the values known so far (by the name kov writes), for the blocks
     // whose truth the reading itself needs (a .DEFINE or .SYN in them)
-    std::map<string, long> known;
+    std::map<string, unsigned> known;
 
 private:
     static string atomic(const string &v)
@@ -966,11 +898,23 @@ private:
         return v;
     }
 
-    // The value of a TDL expression, when it is known here.
-    bool value_of(string_view e, long &v)
+    // The value of an expression in MAC's words, when the reading knows it
+    // here; of a TDL expression, read into them first.
+    bool mac_value(const string &mac, unsigned &v)
     {
+        return evaluate(mac, v, [this](string_view name, unsigned &x) {
+            auto k = known.find(upper(name));
+            if (k == known.end())
+                return false;
+            x = k->second;
+            return true;
+        });
+    }
+    bool value_of(string_view e, unsigned &v)
+    {
+        string mac;
         expression_reader r(trim(e), nm, radix, false);
-        return r.value(known, v);
+        return r.read(mac) && mac_value(mac, v);
     }
 
     bool expression(string_view e, string &out, bool registers = false)
@@ -998,7 +942,7 @@ private:
                 // finds the comment
                 if (ascii_statement(s))
                     return;
-                i = past_quoted(s, i) - 1;
+                i = past_quote(s, i) - 1;
             } else if (c == ';') {
                 if (ascii_statement(s))
                     return;
@@ -1019,7 +963,7 @@ private:
     {
         std::size_t body = text.find('\x01');
         string_view head(text.data(), body == string::npos ? text.size() : body);
-        std::size_t i = skip(head, skip(head, 0) + 7), e = i;
+        std::size_t i = skip_blanks(head, skip_blanks(head, 0) + 7), e = i;
         while (e < head.size() && !tdl_blank(head[e]) && head[e] != '[' && head[e] != '=')
             ++e;
         macro m;
@@ -1086,8 +1030,7 @@ private:
             char c = m.body[i];
             if (tdl_begin(c)) {
                 std::size_t w = i;
-                while (i < m.body.size() && tdl_char(m.body[i]))
-                    ++i;
+                i = name_end(m.body, i);
                 auto v = value.find(upper(string_view(m.body).substr(w, i - w)));
                 body += v == value.end() ? m.body.substr(w, i - w) : in_quote ? unquoted(v->second) : v->second;
             } else if (c == '\n') {
@@ -1099,8 +1042,9 @@ private:
                 body += c;
                 ++i;
             } else if (tdl_digit(c)) {
-                while (i < m.body.size() && tdl_char(m.body[i]))
-                    body += m.body[i++];
+                std::size_t w = i;
+                i = name_end(m.body, i);
+                body += m.body.substr(w, i - w);
             } else {
                 body += c;
                 ++i;
@@ -1132,7 +1076,7 @@ private:
     // A text wholly in quotes without them; any other as it is.
     static string unquoted(string_view t)
     {
-        if (t.size() >= 2 && (t[0] == '\'' || t[0] == '"') && past_quoted(t, 0) == t.size() && t.back() == t[0])
+        if (t.size() >= 2 && (t[0] == '\'' || t[0] == '"') && past_quote(t, 0) == t.size() && t.back() == t[0])
             return string(t.substr(1, t.size() - 2));
         return string(t);
     }
@@ -1141,63 +1085,68 @@ private:
     // brackets.
     static std::vector<string_view> arguments_of(string_view s) { return cut_at_commas(s, '[', ']', false); }
 
+    // The labels a statement begins with, from i (name: or name::, several
+    // on a line, a ..local too): each with whether it is public (::) and
+    // the blanks after it (none at the line's end); where the rest begins.
+    struct label {
+        string_view name, blanks;
+        bool pub;
+    };
+    static std::size_t labels_of(string_view s, std::size_t i, std::vector<label> &labels)
+    {
+        while (i < s.size() && tdl_begin(s[i])) {
+            std::size_t e = name_end(s, i + 1);
+            string_view w = s.substr(i, e - i);
+            if (e >= s.size() || s[e] != ':' || (w[0] == '.' && !is_local(w)))
+                break;
+            bool pub = e + 1 < s.size() && s[e + 1] == ':';
+            std::size_t c = e + 1 + pub, b = skip_blanks(s, c);
+            labels.push_back({w, b == s.size() ? string_view() : s.substr(c, b - c), pub});
+            i = b;
+        }
+        return i;
+    }
+
+    // A label as kov writes it, and defined; the first global label of a
+    // statement (scoped tells) begins the scope of the ..locals after it.
+    string take_label(string_view w, bool &scoped)
+    {
+        if (w[0] != '.' && !scoped) {
+            ++nm.scope;
+            scoped = true;
+        }
+        string name = nm.written(w);
+        defined(w);
+        return name;
+    }
+
     // The labels, then an assignment, a pseudo-op or an instruction.
     void code(string_view s)
     {
-        std::size_t i = skip(s, 0);
+        std::vector<label> labels;
+        std::size_t i = labels_of(s, skip_blanks(s, 0), labels);
         string out;
         std::vector<string> publics;
-        // labels: name: or name::, several on a line; a global one begins
-        // the scope of the ..locals after it
         bool scoped = false;
-        while (i < s.size() && tdl_begin(s[i])) {
-            std::size_t e = i + 1;
-            while (e < s.size() && tdl_char(s[e]))
-                ++e;
-            if (e >= s.size() || s[e] != ':')
-                break;
-            string_view w = s.substr(i, e - i);
-            if (w[0] != '.' || (w.size() > 1 && w[1] == '.')) {
-                if (w[0] != '.' && !scoped) {
-                    ++nm.scope;
-                    scoped = true;
-                }
-                string name = nm.written(w);
-                defined(w);
-                std::size_t c = e + 1;
-                if (c < s.size() && s[c] == ':') {
-                    ++c;
-                    publics.push_back(name);
-                }
-                if (!out.empty())
-                    out += "\t! ";
-                out += name + ":";
-                i = c;
-                std::size_t b = skip(s, i);
-                if (b == s.size())
-                    break;
-                out += string(s.substr(i, b - i));
-                i = b;
-                continue;
-            }
-            break;
+        for (const label &l : labels) {
+            string name = take_label(l.name, scoped);
+            if (l.pub)
+                publics.push_back(name);
+            out += (out.empty() ? "" : "\t! ") + name + ":" + string(l.blanks);
         }
         string_view rest = s.substr(i);
-        if (!trim(rest).empty() && expand_call(trim(rest), out)) {
-            for (const string &p : publics)
-                stmts.push_back("\tPUBLIC\t" + p);
-            return;
+        if (trim(rest).empty() || !expand_call(trim(rest), out)) {
+            if (!trim(rest).empty()) {
+                string st;
+                if (!assignment(rest, st, publics))
+                    st = instruction(rest);
+                if (!out.empty() && !st.empty() && st[0] != '\t' && st[0] != ' ' && out.back() == ':')
+                    out += '\t';
+                out += st;
+            }
+            if (!out.empty())
+                stmts.push_back(out);
         }
-        if (!trim(rest).empty()) {
-            string st;
-            if (!assignment(rest, st, publics))
-                st = instruction(rest);
-            if (!out.empty() && !st.empty() && st[0] != '\t' && st[0] != ' ' && out.back() == ':')
-                out += '\t';
-            out += st;
-        }
-        if (!out.empty())
-            stmts.push_back(out);
         for (const string &p : publics)
             stmts.push_back("\tPUBLIC\t" + p);
         for (const string &x : nm.declare)
@@ -1208,12 +1157,10 @@ private:
     // name == e, name = e, name =: e, name ==: e, name =\ "prompt".
     bool assignment(string_view s, string &st, std::vector<string> &publics)
     {
-        std::size_t e = 0;
         if (!tdl_begin(s[0]))
             return false;
-        while (e < s.size() && tdl_char(s[e]))
-            ++e;
-        std::size_t q = skip(s, e);
+        std::size_t e = name_end(s, 0);
+        std::size_t q = skip_blanks(s, e);
         if (q >= s.size() || s[q] != '=')
             return false;
         string_view name = s.substr(0, e);
@@ -1225,7 +1172,7 @@ private:
         if (pub)
             ++r;
         // =\ "text": the value asked at assembly time (blanks may come first)
-        std::size_t bs = skip(s, r);
+        std::size_t bs = skip_blanks(s, r);
         bool prompt = bs < s.size() && s[bs] == '\\';
         if (prompt)
             r = bs + 1;
@@ -1234,14 +1181,14 @@ private:
         string blanks1(s.substr(e, q - e));
         if (blanks1.empty())
             blanks1 = "\t";
-        std::size_t v = skip(s, r);
+        std::size_t v = skip_blanks(s, r);
         string gap(s.substr(r, v - r));
         if (gap.empty())
             gap = "\t";
         if (prompt) {
             for (const tdl_value &g : given)
                 if (same_word(g.name, names::key_of(name)) || same_word(g.name, name)) {
-                    long n;
+                    unsigned n;
                     if (value_of(g.value, n))
                         known[upper(written)] = n;
                     st = written + blanks1 + "EQU" + gap + g.value;
@@ -1253,14 +1200,14 @@ private:
             return true;
         }
         string value;
-        expression(s.substr(v), value);
+        bool read = expression(s.substr(v), value);
         // its value where the reading knows it: not from a false block,
         // and unknown after one it cannot tell
-        long n;
+        unsigned n;
         bool sure = true;
         for (const block &b : blocks)
             sure &= b.truth == 1;
-        if (active() && sure && value_of(s.substr(v), n))
+        if (active() && sure && read && mac_value(value, n))
             known[upper(written)] = n;
         else if (active())
             known.erase(upper(written));
@@ -1286,7 +1233,7 @@ private:
             op_text = syn->second;
             op = op_text;
         }
-        std::size_t o = skip(s, e);
+        std::size_t o = skip_blanks(s, e);
         string gap(s.substr(e, o - e));
         string_view ops = s.substr(o);
         while (!ops.empty() && tdl_blank(ops.back()))
@@ -1406,8 +1353,8 @@ private:
                 x = string(t);
             } else if (named) {
                 // a register named by its number (MOV 1,2 is MOV C,D)
-                long n;
-                if (value_of(t, n) && n >= 0 && n <= 7) {
+                unsigned n;
+                if (value_of(t, n) && n <= 7) {
                     x = register_names[n];
                 } else {
                     expression(t, x);
@@ -1439,18 +1386,12 @@ private:
     // [n] bytes, and a text that runs on to the next lines.
     bool ascii_statement(string_view s)
     {
-        std::size_t i = skip(s, 0);
-        // labels before it (their names written once it is a .ASCII)
-        std::vector<string_view> before;
-        while (i < s.size() && tdl_begin(s[i]) && (s[i] != '.' || (i + 1 < s.size() && s[i + 1] == '.'))) {
-            std::size_t e = i + 1;
-            while (e < s.size() && tdl_char(s[e]))
-                ++e;
-            if (e >= s.size() || s[e] != ':' || (e + 1 < s.size() && s[e + 1] == ':'))
-                return false;
-            before.push_back(s.substr(i, e - i));
-            i = skip(s, e + 1);
-        }
+        // labels before it (their names written once it is a .ASCII); a
+        // public one is code()'s
+        std::vector<label> before;
+        std::size_t i = labels_of(s, skip_blanks(s, 0), before);
+        if (std::any_of(before.begin(), before.end(), [](const label &l) { return l.pub; }))
+            return false;
         std::size_t e = i;
         while (e < s.size() && !tdl_blank(s[e]))
             ++e;
@@ -1459,20 +1400,12 @@ private:
             return false;
         string labels;
         bool scoped = false;
-        for (string_view w : before) {
-            if (w[0] != '.' && !scoped) {
-                ++nm.scope;
-                scoped = true;
-            }
-            labels += nm.written(w) + ":";
-            defined(w);
-        }
+        for (const label &l : before)
+            labels += take_label(l.name, scoped) + ":";
         if (!labels.empty())
             labels += "\t";
         ascii_op = op;
-        ascii_run(s.substr(skip(s, e)), labels + "DB\t");
-        if (!stmts.empty() && !lead_text.empty())
-            stmts.back() = stmts.back();
+        ascii_run(s.substr(skip_blanks(s, e)), labels + "DB\t");
         return true;
     }
 
@@ -1497,7 +1430,7 @@ private:
             i = close + 1;
         }
         while (true) {
-            i = skip(s, i);
+            i = skip_blanks(s, i);
             if (i >= s.size() || s[i] == ';')
                 break;
             if (s[i] == '[') {
@@ -1564,14 +1497,6 @@ private:
             r += (r.empty() ? "" : ",") + it;
         return r;
     }
-
-    static string mac_text(string_view t)
-    {
-        string r = "'";
-        for (char c : t)
-            r += c == '\'' ? string("''") : string(1, c);
-        return r + "'";
-    }
 };
 
 } // namespace
@@ -1601,19 +1526,11 @@ string tdl_read(string_view text, const std::vector<tdl_value> &given,
         rd.assigned = assigned;
         rd.live = live;
         rd.second = time == 1;
-        // the first look: the names, and which are defined
+        // the first look: the names, and whether there is a .RELOC
         lines([&](string_view line, string_view, std::size_t) {
             rd.look(line);
-            std::size_t i = skip(line, 0), e = i;
-            while (e < line.size() && tdl_char(line[e]))
-                ++e;
-            std::size_t q = skip(line, e);
-            if (e > i && ((e < line.size() && line[e] == ':') || (q < line.size() && line[q] == '=')))
-                rd.defined_names.insert(names::key_of(line.substr(i, e - i)));
-            string code = upper(line.substr(0, line.find(';')));
-            rd.relocates |= code.find(".RELOC") != string::npos;
+            rd.relocates |= upper(line.substr(0, line.find(';'))).find(".RELOC") != string::npos;
         });
-        rd.nm.scope = 0;
         out.clear();
         out.reserve(text.size() + text.size() / 4);
         lines([&](string_view line, string_view eol, std::size_t n) {
