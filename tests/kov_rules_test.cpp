@@ -477,6 +477,7 @@ int main(int argc, char **argv)
         {"INR d(X)", "\tINR\t4(X)\n", "\tINC\t(IX+4)\n"},                       // DD 34 04
         {"a register as the displacement", "\tINR\tB(X)\n", "\tINC\t(IX+0)\n"},
         {"LXI X", "\tLXI\tX,1234H\n", "\tLD\tIX,1234H\n"},                      // DD 21 34 12
+        {"LXI X, a parenthesis first", "\tLXI\tX,(5)+1\n", "\tLD\tIX,0+(5)+1\n"},
         {"PUSH Y", "\tPUSH\tY\n", "\tPUSH\tIY\n"},                              // FD E5
         {"POP X", "\tPOP\tX\n", "\tPOP\tIX\n"},
         {"INX X", "\tINX\tX\n", "\tINC\tIX\n"},                                 // DD 23
