@@ -11,12 +11,47 @@ if ! command -v wine >/dev/null 2>&1; then
     exit 0
 fi
 export WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$win/wineprefix}"
-# a new prefix is made on the first run, with messages of wine's own
-wine "$win/kov.exe" --version >/dev/null 2>&1 || true
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failed=0
 fail() { echo "FAIL $*"; failed=1; }
+# The prefix (some 700 MB) is made before anything is compared, and waited
+# for. A prefix that cannot run kov.exe is made once more from nothing; when
+# that fails too, wine cannot run programs here (a CI run's wine exited with
+# 53, 0xC0000135: a DLL not found, as a prefix left half made on a full disk
+# gives), which is said with the disk space, and the comparison is not run.
+make_prefix() {
+    wine wineboot --init >"$tmp/boot.log" 2>&1 || true
+    wineserver -w 2>/dev/null || true
+}
+runs() {
+    set +e
+    wine "$win/kov.exe" --version >"$tmp/boot.out" 2>"$tmp/boot.err"
+    boot_status=$?
+    set -e
+    [ "$boot_status" = 0 ] && grep -q '^kov ' "$tmp/boot.out"
+}
+make_prefix
+if ! runs; then
+    wineserver -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX" 2>/dev/null || true
+    make_prefix
+    if ! runs; then
+        free=$(df -Pm "$(dirname "$WINEPREFIX")" | awk 'NR == 2 { print $4 }')
+        echo "wine cannot run kov.exe here (status $boot_status, ${free} MB free beside the" \
+             "prefix $WINEPREFIX): the Windows programs were built but not run"
+        tail -n 5 "$tmp/boot.err" "$tmp/boot.log" || true
+        wineserver -k 2>/dev/null || true
+        rm -rf "$WINEPREFIX" 2>/dev/null || true
+        exit 0
+    fi
+fi
+# wine WHAT ARGS...: a Windows program run, its status told when not 0
+status_of() {
+    what=$1; shift
+    set +e; wine "$@"; st=$?; set -e
+    [ "$st" = 0 ] || fail "$what: wine exited with status $st"
+}
 same() {  # same WHAT FILE_A FILE_B
     cmp -s "$2" "$3" || fail "$1: the Windows output differs ($(cmp "$2" "$3" 2>&1 | head -1))"
 }
@@ -38,20 +73,20 @@ printf '\tMOV\tA,M\r\n\tNOP!INX\tH\r\n\032\032\032\032' >"$tmp/padded.asm"
 # shellcheck disable=SC2086
 for options in "" "-i" "-iwr"; do
     "$linux/kov" $options $files "$tmp/padded.asm" >"$tmp/linux.out" 2>"$tmp/linux.err"
-    wine "$win/kov.exe" $options $files "$tmp/padded.asm" >"$tmp/win.out" 2>"$tmp/win.err"
+    status_of "kov.exe $options" "$win/kov.exe" $options $files "$tmp/padded.asm" >"$tmp/win.out" 2>"$tmp/win.err"
     same "kov $options ($n sources, LF and CRLF)" "$tmp/linux.out" "$tmp/win.out"
     same "kov $options warnings" "$tmp/linux.err" "$tmp/win.err"
 done
 # shellcheck disable=SC2086
 "$linux/lower" $files >"$tmp/linux.out"
 # shellcheck disable=SC2086
-wine "$win/lower.exe" $files >"$tmp/win.out"
+status_of "lower.exe" "$win/lower.exe" $files >"$tmp/win.out"
 same "lower ($n sources, LF and CRLF)" "$tmp/linux.out" "$tmp/win.out"
 
 for program in kov lower; do
     for f in "$tmp/src/1.crlf.asm" "$tmp/padded.asm"; do
         "$linux/$program" - <"$f" >"$tmp/linux.out"
-        wine "$win/$program.exe" - <"$f" >"$tmp/win.out"
+        status_of "$program.exe -" "$win/$program.exe" - <"$f" >"$tmp/win.out"
         same "$program - (standard input, $(basename "$f"))" "$tmp/linux.out" "$tmp/win.out"
     done
     # a missing file: the message, the banner and the status
@@ -70,7 +105,7 @@ done
 mkdir "$tmp/wild"
 printf '\tMOV\tA,B\r\n' >"$tmp/wild/a.asm"
 printf '\tINX\tH\n' >"$tmp/wild/b.asm"
-wine "$win/kov.exe" "$tmp/wild/*.asm" >"$tmp/win.out"
+status_of "kov.exe *.asm" "$win/kov.exe" "$tmp/wild/*.asm" >"$tmp/win.out"
 "$linux/kov" "$tmp/wild/a.asm" "$tmp/wild/b.asm" >"$tmp/ab.out"
 "$linux/kov" "$tmp/wild/b.asm" "$tmp/wild/a.asm" >"$tmp/ba.out"
 cmp -s "$tmp/win.out" "$tmp/ab.out" || cmp -s "$tmp/win.out" "$tmp/ba.out" ||
