@@ -5,7 +5,7 @@
 # TDL input, whose start condition alone reaches them).  Usage: backing_up.sh FLEX SOURCE_DIR
 set -eu
 flex=$1 src=$2
-kov_most=591
+kov_most=320
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
