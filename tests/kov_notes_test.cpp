@@ -61,6 +61,16 @@ int main(int argc, char **argv)
                two.err.find(fixture + ":7: warning: BIT") != std::string::npos, 1);
     expect_int("-i: no lower-case warning", two.err.find("-i translates") == std::string::npos, 1);
 
+    // a ! line of statements kov translates, at the top: the lines after it
+    // are still looked at (its second statement's line, 2, once stood for a
+    // statement number, and every later look waited behind it)
+    run_options split;
+    split.args = {"-w", "-"};
+    split.stdin_data = "\tMVI\tA,1!INX\tH\n\tNOP\n\tINX\tQ\n\tMVI\tB,2!MVI\tC,3!INX\tQ\n";
+    expect_eq("warnings after a ! line", run(kov, split).err,
+              "-:3: warning: INX left untranslated: kov takes no statement of this form\n"
+              "-:4: warning: INX left untranslated: kov takes no statement of this form\n");
+
     // a LOCAL line written earlier is told at its own line
     run_options moved;
     moved.args = {"-w", "-"};

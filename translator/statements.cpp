@@ -21,6 +21,16 @@ using std::string_view;
 
 namespace {
 
+// The stage gives the scanner its next line, which is the output's next:
+// counted, and its source line noted where the caller asks for them.
+std::size_t next_output_line()
+{
+    if (options.line_sources)
+        options.line_sources->push_back(input.source_lines);
+    return ++input.scanner_lines;
+}
+
+
 using std::string_view;
 
 // Up to max of the n bytes at from, into buf; how many.
@@ -32,16 +42,20 @@ std::size_t give(const char *from, std::size_t n, char *buf, std::size_t max)
 }
 
 // Under -w, the looks at kov's output that this line asks for are the last
-// of input.looks, from this one on; until the line's statements are given
-// their lines, each holds its statement's number as its line.
-std::size_t line_looks;
+// of input.looks, from this one on, in the order of its statements; until
+// the line's statements are given their lines, each holds its statement's
+// number as its line.  Those before looks_given have their lines (a line
+// number can equal a later statement's number: the first line's second
+// statement is given line 2).
+std::size_t line_looks, looks_given;
 
 // The statement k of the line, given the scanner as its line `at`.
 void given(std::size_t k, std::size_t at)
 {
-    for (std::size_t l = line_looks; l < input.looks.size(); ++l)
+    for (std::size_t l = looks_given; l < input.looks.size(); ++l)
         if (input.looks[l].line == k) {
             input.looks[l].line = at;
+            looks_given = l + 1;
             return;
         }
 }
@@ -65,6 +79,7 @@ void write_statements(string_view line, string_view eol)
 {
     const auto &sts = input.fields.statements;
     string &out = input.rewritten;
+    looks_given = line_looks;
     std::size_t last = sts.size();
     for (std::size_t k = sts.size(); k-- > 0;)
         if (sts[k].code) {
@@ -81,7 +96,7 @@ void write_statements(string_view line, string_view eol)
     if (last == sts.size()) {
         append_edited(line, 0, line.size(), out);
         out.append(eol);
-        ++input.scanner_lines;
+        next_output_line();
         return;
     }
     for (std::size_t k = 0; k <= last; ++k) {
@@ -101,7 +116,7 @@ void write_statements(string_view line, string_view eol)
             out += '\t';
         append_edited(line, from, to, out);
         out.append(eol);
-        given(k, ++input.scanner_lines);
+        given(k, next_output_line());
     }
 }
 
@@ -171,7 +186,7 @@ bool take_line(string_view line, string_view eol)
     if (options.warnings && !changes.symbols.empty())
         warn_reserved(line, changes.symbols);
     if (!changed) {
-        ++input.scanner_lines;
+        next_output_line();
         if (line_looks < input.looks.size())
             input.looks.back().line = input.scanner_lines;  // the one statement's
         return false;
@@ -516,7 +531,7 @@ std::size_t take_lines(const char *p, std::size_t n, std::size_t &passed)
         // nothing to look at, under -w either
         if (nl && ((!split && (p[at] == ';' || p[at] == '*')) || p[at] == '\n' || (p[at] == '\r' && p[at + 1] == '\n'))) {
             ++input.source_lines;
-            ++input.scanner_lines;
+            next_output_line();
             at = end;
             continue;
         }
@@ -526,7 +541,7 @@ std::size_t take_lines(const char *p, std::size_t n, std::size_t &passed)
                 --text;
             if (quiet_line(string_view(p + at, text - at))) {
                 ++input.source_lines;
-                ++input.scanner_lines;
+                next_output_line();
                 at = end;
                 continue;
             }
@@ -577,7 +592,7 @@ std::size_t statements_input(FILE *in, char *buf, std::size_t max)
         if (!first.empty() && s.learnt_lines) {
             s.rewritten.append(first);
             s.rewritten.append(s.first_crlf ? "\r\n" : "\n");
-            ++s.scanner_lines;
+            next_output_line();
         }
     }
     for (;;) {
