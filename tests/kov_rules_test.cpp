@@ -563,6 +563,8 @@ int main(int argc, char **argv)
          "\tLD\tC,D\n\tINC\tH\n\tBIT\t3,C\n"},
         {".IFNDEF with the default of its own name", ".IFNDEF\tN,[\nN\t=\t3]\n\tMVI\tA,N\n",
          "\tIF\t1\nN\tEQU\t3\n\tENDIF\n\tLD\tA,N\n"},
+        {"a line of blanks passes as it is, the last one too", "\tNOP\n\t \n\tNOP\n\t\t",
+         "\tNOP\n\t \n\tNOP\n\t\t"},
     });
     check_table(kov, {{"TDL's forms in the case and layout asked", "LAB:  MOV   A,5(X)   ;c\n  JMPR  LAB\n",
                        "LAB:\tld\ta,(ix+5)\t;c\n\tjr\tLAB\n"}},

@@ -574,6 +574,8 @@ public:
         }
         // the leading blanks of the line stay before its first statement
         std::size_t lead = skip_blanks(text, 0);
+        if (lead == text.size())
+            return string(text);  // blanks alone pass as they are
         string_view rest = text.substr(lead);
         lead_text = string(text.substr(0, lead));
         pieces(rest);
