@@ -37,6 +37,10 @@ struct kov_options {
     source_dialect from = source_dialect::intel;  // --from
     std::vector<tdl_value> given;  // -D NAME=VALUE, for TDL's =\ prompts
     FILE *to = stderr;      // where the warnings go
+    // When set (the page sets it), the source line of each output line, in
+    // order: its number from 1, or 0 for a line of kov's own (the target's
+    // first line)
+    std::vector<std::size_t> *line_sources = nullptr;
 };
 extern kov_options options;
 

@@ -1,7 +1,8 @@
 // The entry point of the WebAssembly build of kov and lower, for the web
 // page and any other caller of web/dist/kov.mjs: one source's bytes and
 // the options in, the output bytes, the warnings (as the programs write
-// them to standard error) and the status out.  No file system and no
+// them to standard error), the status and, for kov, the source line of
+// each output line out.  No file system and no
 // standard output: the input is read from memory and the output kept there,
 // and every per-input state starts afresh, so that many runs in one
 // instance give what separate runs of the programs give.
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "filter.h"
 #include "input.h"
@@ -22,6 +24,7 @@ int lower_lex_destroy();
 namespace {
 
 std::string output, told;
+std::vector<std::size_t> lines;  // kov's: the source line of each output line
 
 // What a FILE of memory writes, kept in a string when it is closed.
 struct memory_file {
@@ -51,6 +54,7 @@ extern "C" int kov_web_translate(const char *bytes, std::size_t size, int flags,
 {
     output.clear();
     told.clear();
+    lines.clear();
     if (size == 0)
         return 0;  // an empty input gives nothing, and nothing to tell
     FILE *in = fmemopen(const_cast<char *>(bytes), size, "r");
@@ -81,6 +85,7 @@ extern "C" int kov_web_translate(const char *bytes, std::size_t size, int flags,
             line = end ? end + 1 : line + one.size();
         }
         options.to = err.stream;
+        options.line_sources = &lines;
         watch.output = warnings_output;
         check_input(options.warnings);
         status = scan_whole(in, name, options.any_case ? kov_scan_any_case : kov_scan);
@@ -100,3 +105,5 @@ extern "C" const char *kov_web_output() { return output.data(); }
 extern "C" std::size_t kov_web_output_size() { return output.size(); }
 extern "C" const char *kov_web_warnings() { return told.data(); }
 extern "C" std::size_t kov_web_warnings_size() { return told.size(); }
+extern "C" const std::size_t *kov_web_lines() { return lines.data(); }
+extern "C" std::size_t kov_web_lines_size() { return lines.size(); }

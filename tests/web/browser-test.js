@@ -56,7 +56,7 @@ async function setOptions(page, o) {
 
 // Drops files on the page's drop zone: dragenter, dragover and drop with a
 // DataTransfer that holds them.
-async function dropFiles(page, files) {
+async function dropFiles(page, files, count = files.length) {
     const payload = files.map((f) => ({ name: path.basename(f.name), data: f.bytes.toString('base64') }));
     await page.evaluate((list) => {
         const dt = new DataTransfer();
@@ -70,7 +70,51 @@ async function dropFiles(page, files) {
             zone.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: dt }));
     }, payload);
     await page.waitForFunction((n) => Number(document.body.dataset.translated || 0) >= n, { timeout: 120000 },
-        files.length);
+        count);
+}
+
+// The entries of a ZIP the page wrote (stored ones): [{name, bytes}].
+function readStoredZip(zip) {
+    const entries = [];
+    for (let at = 0; zip.readUInt32LE(at) === 0x04034b50;) {
+        const method = zip.readUInt16LE(at + 8), size = zip.readUInt32LE(at + 18);
+        const nameLen = zip.readUInt16LE(at + 26), extraLen = zip.readUInt16LE(at + 28);
+        const name = zip.toString('latin1', at + 30, at + 30 + nameLen);
+        const data = at + 30 + nameLen + extraLen;
+        expect(`${name}: stored in the ZIP`, method === 0);
+        entries.push({ name, bytes: zip.subarray(data, data + size) });
+        at = data + size;
+    }
+    return entries;
+}
+
+// A ZIP of deflated entries, as a user's archiver writes one.
+function makeZip(files) {
+    const zlib = require('zlib');
+    const crc = (b) => {
+        let c = ~0;
+        for (const x of b) { c ^= x; for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1; }
+        return ~c >>> 0;
+    };
+    const parts = [], dir = [];
+    let offset = 0;
+    for (const f of files) {
+        const name = Buffer.from(f.name, 'latin1'), packed = zlib.deflateRawSync(f.bytes);
+        const head = Buffer.alloc(30), entry = Buffer.alloc(46);
+        head.writeUInt32LE(0x04034b50, 0); head.writeUInt16LE(20, 4); head.writeUInt16LE(8, 8);
+        head.writeUInt32LE(crc(f.bytes), 14); head.writeUInt32LE(packed.length, 18);
+        head.writeUInt32LE(f.bytes.length, 22); head.writeUInt16LE(name.length, 26);
+        entry.writeUInt32LE(0x02014b50, 0); entry.writeUInt16LE(20, 4); entry.writeUInt16LE(20, 6);
+        entry.writeUInt16LE(8, 10); entry.writeUInt32LE(crc(f.bytes), 16); entry.writeUInt32LE(packed.length, 20);
+        entry.writeUInt32LE(f.bytes.length, 24); entry.writeUInt16LE(name.length, 28); entry.writeUInt32LE(offset, 42);
+        parts.push(head, name, packed);
+        dir.push(entry, name);
+        offset += 30 + name.length + packed.length;
+    }
+    const size = dir.reduce((n, b) => n + b.length, 0), end = Buffer.alloc(22);
+    end.writeUInt32LE(0x06054b50, 0); end.writeUInt16LE(files.length, 8); end.writeUInt16LE(files.length, 10);
+    end.writeUInt32LE(size, 12); end.writeUInt32LE(offset, 16);
+    return Buffer.concat([...parts, ...dir, end]);
 }
 
 // Downloads a result through its link into dir; its bytes.
@@ -163,6 +207,8 @@ async function run() {
             const got = await download(page, cdp, dir, i, name);
             const told = await page.$eval(`.result[data-index="${i}"] .warnings`, (l) => l.dataset.text);
             const status = await page.$eval(`.result[data-index="${i}"]`, (r) => Number(r.dataset.status));
+            const aligned = await page.$eval(`.result[data-index="${i}"] .panes`, (p) => p.dataset.aligned);
+            expect(`${label} ${name}: a source line for each output line`, aligned === 'true');
             const ok = Buffer.compare(got, want.out) === 0 && told === want.err && status === want.status;
             expect(`${label} ${name}: the download, the warnings and the status are the program's`, ok,
                 Buffer.compare(got, want.out) ? `bytes differ (${got.length} against ${want.out.length})` :
@@ -172,12 +218,28 @@ async function run() {
         console.log(`${label}: ${same}/${files.length} downloads equal the program's output`);
     }
 
-    // a warning's line is a link to the source line
+    // the panes in step: a line that ! splits beside its statements' lines,
+    // changed rows marked; a warning's link shows its line in both panes,
+    // also past the rows shown at first
     await fresh();
     await setOptions(page, { warnings: true });
-    await dropFiles(page, [{ name: 'w.asm', bytes: Buffer.from('\tNOP\n\tINX\tQ\n') }]);
+    const long = ['\tMVI\tA,1!INX\tH\t; two', '; a comment', '\tNOP'];
+    for (let k = 4; k <= 5000; k++) long.push(k === 4500 ? '\tINX\tQ' : `L${k}:\tMOV\tA,B`);
+    await dropFiles(page, [{ name: 'long.asm', bytes: Buffer.from(long.join('\n') + '\n') }]);
+    const rows = await page.$$eval('.result[data-index="0"] pre', (ps) => ps.map((p) =>
+        [...p.children].slice(0, 4).map((l) => `${l.textContent}|${l.className}`)));
+    expect('a line that ! splits shows as its lines beside it', JSON.stringify(rows) === JSON.stringify([
+        ['\tMVI\tA,1!INX\tH\t; two|line changed', '|line changed fill', '; a comment|line', '\tNOP|line'],
+        ['\tLD\tA,1|line changed', '\tINC\tHL\t; two|line changed', '; a comment|line', '\tNOP|line']]), JSON.stringify(rows));
     await page.$eval('.warnings a', (a) => a.click());
-    expect('a warning jumps to its line', await page.$eval('.panes pre .hit', (l) => l.textContent) === '\tINX\tQ');
+    const inView = await page.$$eval('.result[data-index="0"] pre', (ps) => ps.map((p) => {
+        const hit = p.querySelector('.hit'), pr = p.getBoundingClientRect();
+        if (!hit) return 'no line marked';
+        const r = hit.getBoundingClientRect();
+        return r.top >= pr.top && r.bottom <= pr.bottom ? hit.textContent : `out of view: ${hit.textContent}`;
+    }));
+    expect('a warning past the rows shown shows its line in both panes', JSON.stringify(inView) ===
+        JSON.stringify(['\tINX\tQ', '\tINX\tQ']), JSON.stringify(inView));
 
     // pasted text: examples/hello.asm, as LF lines, shown as kov writes it
     await fresh();
@@ -186,13 +248,11 @@ async function run() {
     await page.keyboard.sendCharacter(hello);
     await page.click('#translatePasted');
     await page.waitForSelector('.result[data-index="0"]');
-    const shown = await page.$$eval('.result[data-index="0"] pre[aria-label$="result"] .line',
+    const shown = await page.$$eval('.result[data-index="0"] pre[aria-label^="Result"] .line:not(.fill)',
         (ls) => ls.map((l) => l.textContent).join('\n') + '\n');
     const helloFile = path.join(extra, 'hello.asm');
     fs.writeFileSync(helloFile, hello, 'latin1');
     expect('the pasted example is shown as kov writes it', shown === native(opt.kov, [], helloFile).out.toString('latin1'));
-    await page.screenshot({ path: path.join(opt.work, 'page.png'), fullPage: true });
-    console.log(`screenshot: ${path.join(opt.work, 'page.png')}`);
 
     // the defaults: -i and -w on, and said so; a lower-case source comes
     // back translated without a control touched
@@ -203,13 +263,13 @@ async function run() {
     const lowFile = path.join(extra, 'low.asm');
     fs.writeFileSync(lowFile, 'start:\tmvi\ta,1\n\tmov\tb,m\n\tlxi\th,buf\n\tinx\tq\n');
     await dropFiles(page, [{ name: lowFile, bytes: fs.readFileSync(lowFile) }]);
-    const lowShown = await page.$$eval('.result[data-index="0"] pre[aria-label$="result"] .line',
+    const lowShown = await page.$$eval('.result[data-index="0"] pre[aria-label^="Result"] .line:not(.fill)',
         (ls) => ls.map((l) => l.textContent).join('\n') + '\n');
     const lowWant = native(opt.kov, ['-iw'], lowFile);
     expect('a lower-case source is translated with the defaults', lowShown === lowWant.out.toString('latin1'), lowShown);
     expect('and its warnings are listed', await page.$eval('.result[data-index="0"] .warnings', (l) => l.dataset.text) === lowWant.err);
     expect('the panes are labelled', (await page.$$eval('.result[data-index="0"] .caption', (cs) => cs.map((c) => c.textContent)))
-        .join('|') === 'Source|Result (kov)');
+        .join('|') === `Source, low.asm|Result (kov), low.asm`);
 
     // the options in the address: a link gives them, a change is written
     await page.goto(`${url}#target=zmac&warnings=0&from=tdl`);
@@ -228,9 +288,10 @@ async function run() {
     await page.waitForSelector('.result[data-index="0"]');
     fs.writeFileSync(chosen, '\tMOV\tA,C\n');
     await (await page.$('#files')).uploadFile(chosen);
-    await page.waitForSelector('.result[data-index="1"]');
-    expect('a file chosen again after an edit is read again',
-        await page.$eval('.result[data-index="1"] pre[aria-label$="result"] .line', (l) => l.textContent) === '\tLD\tA,C');
+    await page.waitForFunction(() => document.body.dataset.translated === '2');
+    expect('a file chosen again after an edit is read again, in its place',
+        await page.$eval('.result[data-index="0"] pre[aria-label^="Result"] .line:not(.fill)', (l) => l.textContent) === '\tLD\tA,C' &&
+        (await page.$$('.result')).length === 1);
 
     // pasted Latin-1: one byte a character; a character above U+00FF refused
     await fresh();
@@ -251,7 +312,75 @@ async function run() {
     expect('the page asks nothing outside its folder', outside.size === 0, [...outside].join(' '));
     expect('the page finds all it asks for (its favicon too)', missing.size === 0, [...missing].join(' '));
 
-    // a 1 MB source: translated whole, shown cut, downloaded whole; timed
+    // a whole disk: a folder dropped as a user drops it (three sources, one
+    // in a folder of its own, and a file that is no source), every source
+    // translated, the summary saying so, and one ZIP of the results whose
+    // files are what kov -d writes
+    const disk = path.join(opt.work, 'disk');
+    fs.rmSync(disk, { recursive: true, force: true });
+    fs.mkdirSync(path.join(disk, 'sub'), { recursive: true });
+    const i8080 = path.join(opt.corpus, 'i8080');
+    const firstCorpus = fs.existsSync(i8080) ? fs.readdirSync(i8080).filter((n) => /\.asm$/i.test(n)).sort()[0] : null;
+    fs.writeFileSync(path.join(disk, 'A.ASM'), firstCorpus ? fs.readFileSync(path.join(i8080, firstCorpus)) : '\tMOV\tA,B\r\n');
+    fs.writeFileSync(path.join(disk, 'low.asm'), 'start:\tmvi\ta,1\n\tinx\tq\n\tldir\n');
+    fs.writeFileSync(path.join(disk, 'sub', 'C.MAC'), '\tLDX\tA,5\r\n\tMOV\tM,A!NOP\r\n\x1a\x1a');
+    fs.writeFileSync(path.join(disk, 'README.TXT'), 'not a source\n');
+    const sources = ['A.ASM', 'low.asm', 'sub/C.MAC'];
+    await fresh();
+    const zone = await (await page.$('#drop')).boundingBox();
+    const at = { x: zone.x + zone.width / 2, y: zone.y + zone.height / 2 };
+    for (const type of ['dragEnter', 'dragOver', 'drop'])
+        await cdp.send('Input.dispatchDragEvent', { type, ...at, data: { items: [], files: [disk], dragOperationsMask: 1 } });
+    await page.waitForFunction(() => Number(document.body.dataset.translated || 0) >= 3, { timeout: 60000 });
+    const dOut = path.join(opt.work, 'disk-d');
+    fs.rmSync(dOut, { recursive: true, force: true });
+    const d = spawnSync(opt.kov, ['-iw', '-d', dOut, ...sources.map((f) => path.join(disk, f))]);
+    const nativeWarnings = d.stderr.toString('latin1').split('\n').filter(Boolean);
+    const summary = await page.$$eval('#summary tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent)));
+    const wantSummary = sources.map((f) => {
+        const n = nativeWarnings.filter((w) => w.startsWith(`${path.join(disk, f)}:`)).length;
+        return [`disk/${f}`, 'translated', String(n)];
+    });
+    expect('the summary lists each source with its status and warnings, and the file not read',
+        JSON.stringify(summary.map((r) => r.slice(0, 3))) ===
+            JSON.stringify([...wantSummary, ['disk/README.TXT', 'not read: not a source by its name']]),
+        JSON.stringify(summary));
+    await page.screenshot({ path: path.join(opt.work, 'page.png'), fullPage: true });
+    console.log(`screenshot after a folder drop: ${path.join(opt.work, 'page.png')}`);
+    const zipDir = path.join(opt.work, 'downloads', 'zip');
+    fs.mkdirSync(zipDir, { recursive: true });
+    fs.rmSync(path.join(zipDir, 'kov-results.zip'), { force: true });
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: zipDir });
+    await page.click('#downloadAll');
+    const zipFile = path.join(zipDir, 'kov-results.zip');
+    for (let i = 0; i < 500 && !(fs.existsSync(zipFile) && !fs.existsSync(zipFile + '.crdownload')); i++)
+        await new Promise((r) => setTimeout(r, 20));
+    const entries = fs.existsSync(zipFile) ? readStoredZip(fs.readFileSync(zipFile)) : [];
+    expect('one ZIP of the results, the names and folders kept',
+        entries.map((e) => e.name).join(' ') === sources.map((f) => `disk/${f}`).join(' '), entries.map((e) => e.name).join(' '));
+    for (const e of entries) {
+        const want = fs.readFileSync(path.join(dOut, path.basename(e.name)));
+        expect(`${e.name} in the ZIP is what kov -d writes`, Buffer.compare(e.bytes, want) === 0);
+    }
+
+    // a ZIP dropped: its sources translated, each as the program gives it
+    await fresh();
+    const zipIn = makeZip(sources.map((f) => ({ name: `disk/${f}`, bytes: fs.readFileSync(path.join(disk, f)) })));
+    await dropFiles(page, [{ name: 'disk.zip', bytes: zipIn }], 3);
+    const fromZip = await page.$$eval('.result', (rs) => rs.map((r) => r.dataset.name));
+    expect('the sources of a dropped ZIP are translated', fromZip.join(' ') === sources.map((f) => `disk/${f}`).join(' '),
+        fromZip.join(' '));
+    for (let i = 0; i < fromZip.length; i++) {
+        const got = await page.$eval(`.result[data-index="${i}"] pre[aria-label^="Result"]`, (p) =>
+            [...p.querySelectorAll('.line:not(.fill)')].map((l) => l.textContent).join('\n'));
+        const want = fs.readFileSync(path.join(dOut, path.basename(sources[i]))).toString('latin1')
+            .replace(/\x1a[^]*$/, '').split('\n').filter((l, k, all) => k < all.length - 1 || l !== '')
+            .map((l) => l.replace(/\r$/, '')).join('\n');
+        expect(`${sources[i]} from the ZIP is shown as kov writes it`, got === want, `${got}\n  against\n${want}`);
+    }
+
+    // a 1 MB source: translated whole, shown a window of rows at a time,
+    // downloaded whole; timed
     const big = [];
     for (let size = 0; size < 1 << 20;) for (const f of files) { big.push(f.bytes); size += f.bytes.length; }
     const bigFile = path.join(extra, 'big.asm');
@@ -267,8 +396,14 @@ async function run() {
     fs.mkdirSync(dir, { recursive: true });
     const got = await download(page, cdp, dir, 0, 'big.asm');
     expect('the 1 MB result downloads whole', Buffer.compare(got, want.out) === 0);
-    expect('the 1 MB result is shown cut', (await page.$$('.result .cut')).length > 0);
+    expect('the 1 MB result is shown a window of rows at a time', (await page.$$('.result .panes .window')).length > 0);
     console.log(`1 MB source (kov -i): ${ms.toFixed(1)} ms in the page, ${nativeMs.toFixed(1)} ms native (process included)`);
+
+    // opened from disk, the page says why it cannot run there
+    await page.goto(`file://${path.join(opt.dist, 'index.html')}`);
+    await page.waitForSelector('#fileNote');
+    expect('opened from disk (file://), the page says why it does not run there',
+        await page.$eval('#fileNote', (e) => !e.hidden && /file:\/\//.test(e.textContent)));
 
     await browser.close();
     server.close();

@@ -1,13 +1,19 @@
-// The page: sources in (dropped, chosen or pasted), each translated whole
-// by the module kov.mjs with the options chosen, shown beside its source with
-// its warnings, and downloadable with its own name and its bytes exactly.
+// The page: sources in (dropped or chosen files, folders and ZIPs, or pasted
+// text), each translated whole by the module kov.mjs with the options
+// chosen, shown in two panes in step with its warnings, listed in a summary,
+// and downloadable one by one or all in one ZIP, each under the name -d
+// writes, its bytes exactly.
 import { translate } from './kov.mjs';
+import { panes } from './panes.js';
+import { isZip, readZip, writeZip } from './zip.js';
 
-// a source of a megabyte and up is translated whole and shown cut, its first
-// shownBytes (a page of so many lines would be slow to show)
-const large = 1 << 20, shownBytes = 256 << 10;
 const $ = (id) => document.getElementById(id);
-const inputs = [];  // {name, bytes, pasted}
+// the inputs, in the order they came: {path, bytes, pasted}; one path is
+// one input, read again when it comes again; and their results
+const inputs = [], results = [];
+// what a folder or a ZIP holds is translated when its name is a source's
+const sourceName = /\.(asm|mac|lib|z80|tdl|inc)$/i;
+const skipped = [];
 
 // The options in the address's fragment (#w=1&i=1&target=zmac ...): read at
 // the start, written on each change, so that a link gives the setting.
@@ -50,60 +56,31 @@ function answers(text) {
     return given;
 }
 
-// Bytes as text, each byte one character (the sources are ASCII, or any
-// 8-bit code page: nothing is lost).
-function text(bytes) {
-    let s = '';
-    for (let i = 0; i < bytes.length; i += 8192) s += String.fromCharCode(...bytes.subarray(i, i + 8192));
-    return s;
-}
-
-// A pane of numbered lines, cut at shownBytes.
-function pane(bytes, label) {
-    const pre = document.createElement('pre');
-    pre.setAttribute('aria-label', label);
-    const cut = bytes.length >= large;
-    const lines = text(cut ? bytes.subarray(0, shownBytes) : bytes).split('\n');
-    if (lines.length && lines[lines.length - 1] === '') lines.pop();
-    const frag = document.createDocumentFragment();
-    for (const l of lines) {
-        const span = document.createElement('span');
-        span.className = 'line';
-        span.textContent = l.replace(/\r$/, '');
-        frag.appendChild(span);
-    }
-    pre.appendChild(frag);
-    if (cut) {
-        const note = document.createElement('span');
-        note.className = 'line cut';
-        note.textContent = `... shown cut at ${shownBytes} of ${bytes.length} bytes; the download is whole`;
-        pre.appendChild(note);
-    }
-    return pre;
-}
+const baseName = (path) => path.slice(path.lastIndexOf('/') + 1);
+const warningCount = (w) => w.split('\n').filter(Boolean).length;
 
 async function show(input, index) {
-    const opts = { ...options(), name: input.name };
+    const opts = { ...options(), name: baseName(input.path) };
     const started = performance.now();
-    const { output, warnings, status } = await translate(input.bytes, opts);
+    const { output, warnings, status, lines } = await translate(input.bytes, opts);
     const took = performance.now() - started;
     const box = document.createElement('div');
     box.className = 'result';
-    box.dataset.name = input.name;
+    box.id = `result-${index}`;
+    box.dataset.name = input.path;
     box.dataset.status = status;
     box.dataset.ms = took.toFixed(1);
     const h = document.createElement('h2');
-    h.textContent = `${input.name}: ${input.bytes.length} bytes in, ${output.length} out, status ${status}` +
+    h.textContent = `${input.path}: ${input.bytes.length} bytes in, ${output.length} out, status ${status}` +
         (input.pasted ? ' (pasted text, LF line ends)' : '');
     box.appendChild(h);
     const link = document.createElement('a');
-    const blob = new Blob([output], { type: 'application/octet-stream' });
-    link.href = URL.createObjectURL(blob);
-    link.download = input.name;
+    link.href = URL.createObjectURL(new Blob([output], { type: 'application/octet-stream' }));
+    link.download = baseName(input.path);
     link.className = 'download';
-    link.textContent = `Download ${input.name}`;
+    link.textContent = `Download the result, ${baseName(input.path)}`;
     box.appendChild(link);
-    const source = pane(input.bytes, `${input.name}, source`), result = pane(output, `${input.name}, result`);
+    const view = panes(input.bytes, output, lines, [`Source, ${input.path}`, `Result (${opts.program}), ${baseName(input.path)}`]);
     const list = document.createElement('ul');
     list.className = 'warnings';
     list.dataset.text = warnings;
@@ -112,57 +89,145 @@ async function show(input, index) {
         const m = /^.*?:(\d+): warning: /.exec(w);
         const a = document.createElement('a');
         a.textContent = w;
-        if (m) a.addEventListener('click', () => {
-            const line = source.children[Number(m[1]) - 1];
-            for (const l of source.querySelectorAll('.hit')) l.classList.remove('hit');
-            if (line) { line.classList.add('hit'); line.scrollIntoView({ block: 'center' }); }
-        });
+        if (m) {
+            a.href = '#';
+            a.addEventListener('click', (e) => { e.preventDefault(); view.reveal(Number(m[1])); });
+        }
         li.appendChild(a);
         list.appendChild(li);
     }
-    box.appendChild(list);
-    const panes = document.createElement('div');
-    panes.className = 'panes';
-    const caption = (text) => {
-        const c = document.createElement('div');
-        c.className = 'caption';
-        c.textContent = text;
-        return c;
-    };
-    panes.append(caption('Source'), caption(`Result (${opts.program})`), source, result);
-    box.appendChild(panes);
-    const results = $('results');
-    const old = results.querySelector(`.result[data-index="${index}"]`);
+    box.append(list, view.element);
+    results[index] = { path: input.path, output, status, warnings: warningCount(warnings), changed: view.changed,
+        rows: view.rows, size: input.bytes.length };
+    const old = $(`result-${index}`);
+    if (old) old.replaceWith(box); else $('results').appendChild(box);
     box.dataset.index = index;
-    if (old) old.replaceWith(box); else results.appendChild(box);
+}
+
+// The summary: a row for each input, and what was left out.
+function summarise() {
+    const table = $('summary');
+    const body = table.tBodies[0];
+    body.replaceChildren();
+    results.forEach((r, i) => {
+        const tr = body.insertRow();
+        tr.dataset.index = i;
+        const a = document.createElement('a');
+        a.href = `#result-${i}`;
+        a.textContent = r.path;
+        a.addEventListener('click', (e) => { e.preventDefault(); $(`result-${i}`).scrollIntoView(); });
+        tr.insertCell().appendChild(a);
+        tr.insertCell().textContent = r.status === 0 ? 'translated' : `failed, status ${r.status}`;
+        tr.insertCell().textContent = r.warnings;
+        tr.insertCell().textContent = `${r.changed} of ${r.rows}`;
+        tr.insertCell().textContent = `${r.size} / ${r.output.length}`;
+        tr.className = r.status === 0 ? (r.warnings ? 'told' : 'clean') : 'failed';
+    });
+    for (const s of skipped) {
+        const tr = body.insertRow();
+        tr.className = 'skipped';
+        tr.insertCell().textContent = s;
+        const c = tr.insertCell();
+        c.colSpan = 4;
+        c.textContent = 'not read: not a source by its name';
+    }
+    const failed = results.filter((r) => r.status !== 0).length;
+    const told = results.reduce((n, r) => n + r.warnings, 0);
+    $('summaryLine').textContent = `${results.length} source${results.length === 1 ? '' : 's'}, ${failed} failed, ` +
+        `${told} warning${told === 1 ? '' : 's'}` + (skipped.length ? `; ${skipped.length} other files not read` : '');
+    table.hidden = results.length + skipped.length === 0;
+    $('downloadAll').hidden = results.length === 0;
 }
 
 async function add(list) {
     for (const input of list) {
-        inputs.push(input);
-        await show(input, inputs.length - 1);
+        let index = inputs.findIndex((i) => i.path === input.path);
+        if (index < 0) index = inputs.push(input) - 1;
+        else inputs[index] = input;
+        await show(input, index);
     }
-    document.body.dataset.translated = String(inputs.length);
+    summarise();
+    document.body.dataset.translated = String(Number(document.body.dataset.translated || 0) + list.length);
 }
 
-async function readFiles(files) {
+// The files of a dropped folder, each with its path from the folder's
+// parent.
+async function walk(entry, found) {
+    if (entry.isFile) {
+        const file = await new Promise((resolve, reject) => entry.file(resolve, reject));
+        found.push({ path: entry.fullPath.replace(/^\//, ''), file, inFolder: true });
+        return;
+    }
+    const reader = entry.createReader(), entries = [];
+    for (;;) {
+        const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+        if (!batch.length) break;
+        entries.push(...batch);
+    }
+    entries.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+    for (const e of entries) await walk(e, found);
+}
+
+// Files (picked, dropped, a folder's): ZIPs opened, the sources of folders
+// and ZIPs kept, every file chosen by itself kept.
+async function readFiles(found) {
     const list = [];
-    for (const f of files) list.push({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()) });
+    $('dropError').textContent = '';
+    for (const { path, file, inFolder } of found) {
+        const bytes = new Uint8Array(await file.arrayBuffer());
+        if (isZip(bytes) && /\.zip$/i.test(path)) {
+            try {
+                for (const f of await readZip(bytes))
+                    if (sourceName.test(f.path)) list.push({ path: f.path, bytes: f.bytes });
+                    else skipped.push(`${path}: ${f.path}`);
+            } catch (e) {
+                $('dropError').textContent = `${path} could not be read: ${e.message}.`;
+            }
+        } else if (!inFolder || sourceName.test(path)) {
+            list.push({ path, bytes });
+        } else {
+            skipped.push(path);
+        }
+    }
     await add(list);
 }
 
 const drop = $('drop');
 drop.addEventListener('dragover', (e) => { e.preventDefault(); drop.classList.add('over'); });
 drop.addEventListener('dragleave', () => drop.classList.remove('over'));
-drop.addEventListener('drop', (e) => {
+drop.addEventListener('drop', async (e) => {
     e.preventDefault();
     drop.classList.remove('over');
-    readFiles([...e.dataTransfer.files]);
+    const found = [];
+    const items = [...e.dataTransfer.items].filter((i) => i.kind === 'file');
+    const entries = items.map((i) => (i.webkitGetAsEntry ? i.webkitGetAsEntry() : null));
+    if (entries.length && entries.every(Boolean)) {
+        for (const entry of entries)
+            if (entry.isDirectory) await walk(entry, found);
+            else found.push({ path: entry.name, file: await new Promise((r, j) => entry.file(r, j)), inFolder: false });
+    } else {
+        for (const f of e.dataTransfer.files) found.push({ path: f.name, file: f, inFolder: false });
+    }
+    await readFiles(found);
 });
 $('files').addEventListener('change', async (e) => {
-    await readFiles([...e.target.files]);
+    await readFiles([...e.target.files].map((f) => ({ path: f.name, file: f, inFolder: false })));
     e.target.value = '';  // the same file chosen again is read again
 });
+$('folder').addEventListener('change', async (e) => {
+    await readFiles([...e.target.files].map((f) => ({ path: f.webkitRelativePath || f.name, file: f, inFolder: true })));
+    e.target.value = '';
+});
+$('downloadAll').addEventListener('click', () => {
+    const zip = writeZip(results.map((r) => ({ path: r.path, bytes: r.output })));
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(zip);
+    a.download = `${$('program').value}-results.zip`;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+});
+
 // Pasted text as the programs read a file: each character U+0000 to U+00FF
 // one byte (Latin-1); null, with the place of the first other character
 // told, when there is one.
@@ -184,17 +249,17 @@ function pastedBytes(text) {
 }
 $('translatePasted').addEventListener('click', () => {
     const bytes = pastedBytes($('pasted').value.replace(/\r\n?/g, '\n'));
-    if (bytes) add([{ name: 'pasted.asm', bytes, pasted: true }]);
+    if (bytes) add([{ path: 'pasted.asm', bytes, pasted: true }]);
 });
+
 // new options: every input again
-readFragment();
-window.addEventListener('hashchange', async () => {
-    readFragment();
+async function again() {
     for (let i = 0; i < inputs.length; i++) await show(inputs[i], i);
-});
+    summarise();
+}
+readFragment();
+window.addEventListener('hashchange', () => { readFragment(); again(); });
 for (const id of Object.keys(controls))
-    $(id).addEventListener('change', async () => {
-        writeFragment();
-        for (let i = 0; i < inputs.length; i++) await show(inputs[i], i);
-    });
+    $(id).addEventListener('change', () => { writeFragment(); again(); });
+$('fileNote').hidden = true;
 document.body.dataset.ready = 'yes';

@@ -1,7 +1,7 @@
 // kov and lower as a module, for the page beside it and for anyone's page:
 //
 //   import { translate } from './kov.mjs';
-//   const { output, warnings, status } = await translate(bytes, {
+//   const { output, warnings, status, lines } = await translate(bytes, {
 //       program: 'kov',         // or 'lower'
 //       ignoreCase: false,      // -i
 //       warnings: false,        // -w
@@ -18,7 +18,9 @@
 // bytes is a Uint8Array, output one too: the bytes the program writes, CRLF,
 // Ctrl-Z and all handled as on the command line; warnings is what the program
 // writes to standard error under -w (each byte one character); status is its
-// exit status.  It runs offline: kov-core.mjs and kov-core.wasm beside this
+// exit status; lines (kov's; null for lower, whose lines are the source's
+// one for one) a Uint32Array of the source line of each output line, from 1,
+// or 0 for a line of kov's own (the target's first line).  It runs offline: kov-core.mjs and kov-core.wasm beside this
 // file are the programs' own C++ built for WebAssembly.
 import createKovCore from './kov-core.mjs';
 
@@ -66,5 +68,8 @@ export async function translate(bytes, options = {}) {
     const told = bytesAt(m, m._kov_web_warnings(), m._kov_web_warnings_size());
     let text = '';
     for (let i = 0; i < told.length; i += 8192) text += String.fromCharCode(...told.subarray(i, i + 8192));
-    return { output, warnings: text, status };
+    // lower writes a line for each line it reads
+    const at = m._kov_web_lines() >>> 2;
+    const lines = program === 'kov' ? m.HEAPU32.slice(at, at + m._kov_web_lines_size()) : null;
+    return { output, warnings: text, status, lines };
 }
