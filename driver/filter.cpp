@@ -15,6 +15,9 @@ int _dowildcard = -1;
 #endif
 #include <string>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 #include <vector>
 
 #include "output_file.h"
@@ -740,6 +743,113 @@ void read_failed()
 
 } // namespace
 
+namespace {
+
+std::size_t kept_in_memory_most()
+{
+    static const std::size_t most = [] {
+        const char *v = std::getenv("KOV_KEPT_IN_MEMORY");
+        char *end = nullptr;
+        unsigned long long n = v ? std::strtoull(v, &end, 10) : 0;
+        return v && *v && end && !*end ? static_cast<std::size_t>(n) : std::size_t(8) << 20;
+    }();
+    return most;
+}
+
+#ifndef _WIN32
+std::string temporary_folder()
+{
+    const char *dir = std::getenv("TMPDIR");
+    return dir && *dir ? dir : "/tmp";
+}
+#endif
+
+[[noreturn]] void keeping_failed(int err)
+{
+#ifdef _WIN32
+    std::string where = "the system's temporary folder";
+#else
+    std::string where = temporary_folder();
+#endif
+    std::string reason = "no temporary file for its second reading in " + where + ": " + std::strerror(err);
+    tell(input_name, reason.c_str());
+    finish_output();
+    discard_output();
+    std::exit(1);
+}
+
+// An unnamed temporary file, read and written, in TMPDIR or /tmp.
+FILE *unnamed_file()
+{
+#ifdef _WIN32
+    FILE *f = std::tmpfile();
+    if (!f)
+        keeping_failed(errno ? errno : EIO);
+    return f;
+#else
+    std::string name = temporary_folder() + "/kov-XXXXXX";
+    int fd = mkstemp(name.data());
+    if (fd < 0)
+        keeping_failed(errno);
+    unlink(name.c_str());
+    FILE *f = fdopen(fd, "w+b");
+    if (!f) {
+        int err = errno;
+        close(fd);
+        keeping_failed(err);
+    }
+    return f;
+#endif
+}
+
+} // namespace
+
+void kept_input::clear()
+{
+    std::string().swap(memory_);
+    at_ = 0;
+    if (file_)
+        std::fclose(file_);
+    file_ = nullptr;
+}
+
+void kept_input::add(const char *p, std::size_t n)
+{
+    if (!file_ && memory_.size() + n <= kept_in_memory_most()) {
+        memory_.append(p, n);
+        return;
+    }
+    if (!file_) {
+        file_ = unnamed_file();
+        if (std::fwrite(memory_.data(), 1, memory_.size(), file_) != memory_.size())
+            keeping_failed(errno ? errno : EIO);
+        std::string().swap(memory_);
+    }
+    if (std::fwrite(p, 1, n, file_) != n)
+        keeping_failed(errno ? errno : EIO);
+}
+
+void kept_input::rewind()
+{
+    at_ = 0;
+    if (file_ && (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0))
+        keeping_failed(errno ? errno : EIO);
+}
+
+std::size_t kept_input::read(char *buf, std::size_t max)
+{
+    if (!file_) {
+        std::size_t n = std::min(max, memory_.size() - at_);
+        std::memcpy(buf, memory_.data() + at_, n);
+        at_ += n;
+        return n;
+    }
+    std::size_t n = std::fread(buf, 1, max, file_);
+    if (n == 0 && std::ferror(file_))
+        keeping_failed(errno ? errno : EIO);
+    return n;
+}
+
 void scanner_fatal(const char *msg)
 {
     if (program && is_alloc_message(msg))
@@ -824,7 +934,9 @@ int scan_whole(FILE *in, const char *name, scan_fn scan)
 {
     struct stat st;
     int fd = in ? fileno(in) : -1;
-    in_start = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? std::ftell(in) : -1;
+    // a regular file can be read again, and so can a stream of memory (the
+    // page's), which has no descriptor
+    in_start = fd >= 0 ? (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? std::ftell(in) : -1) : in ? std::ftell(in) : -1;
     in_ended = in_any = newline_supplied = false;
     escape_state = plain;
     in_last = 0;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 #include <cstring>
 
 // The program's scanner: scans all of `in` as a whole input of its own (its
@@ -82,6 +83,43 @@ std::size_t read_input(FILE *in, char *buf, std::size_t max);
 // it again, the reader started afresh.
 bool input_rewindable(FILE *in);
 void rewind_input(FILE *in);
+
+// What the first reading of an input that cannot be read again (a pipe)
+// keeps for the second: in memory up to a limit (8 MB), beyond it in an
+// unnamed temporary file in TMPDIR (or /tmp).  A temporary file that cannot
+// be made or written ends the run as a read error does: "PROGRAM: NAME:
+// REASON", status 1, the output of earlier inputs kept.  The limit can be
+// set lower for tests with the environment variable KOV_KEPT_IN_MEMORY
+// (bytes).
+class kept_input {
+public:
+    void clear();
+    void add(const char *p, std::size_t n);
+    // the second reading, from the start
+    void rewind();
+    std::size_t read(char *buf, std::size_t max);
+
+    kept_input() = default;
+    kept_input(const kept_input &) = delete;
+    kept_input &operator=(const kept_input &) = delete;
+    kept_input &operator=(kept_input &&other) noexcept
+    {
+        if (this != &other) {
+            clear();
+            memory_.swap(other.memory_);
+            at_ = other.at_;
+            file_ = other.file_;
+            other.file_ = nullptr;
+        }
+        return *this;
+    }
+    ~kept_input() { clear(); }
+
+private:
+    std::string memory_;
+    std::size_t at_ = 0;
+    FILE *file_ = nullptr;
+};
 
 // Buffered output to standard output.  A write error ends the process with
 // "Output: <reason>" on standard error and exit status 1.  The common case, a

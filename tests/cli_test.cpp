@@ -452,6 +452,45 @@ void long_and_slow(const program &p)
     unlink(path.c_str());
 }
 
+// What a pipe gives kov is kept for its second reading in memory up to a
+// limit, and beyond it in a temporary file (the limit set low here by
+// KOV_KEPT_IN_MEMORY): the output is the file's, and a temporary file that
+// cannot be made is an error that names the input, the output of an input
+// before it written.
+void kept_beyond_memory(const program &kov)
+{
+    std::string text;
+    for (int k = 0; text.size() < (300 << 10); ++k)
+        text += "L" + std::to_string(k) + ":\tMVI\tA,1!LXI\tH,L" + std::to_string(k) + "\t; a line\n\tLDIR\n\tINX\tQ\n";
+    std::string path = temp_file(text);
+    result by_name = run(kov.path, {"-iw", path});
+    setenv("KOV_KEPT_IN_MEMORY", "4096", 1);
+    run_options piped;
+    piped.args = {"-iw", "-"};
+    piped.stdin_data = text;
+    piped.chunk = 1000;
+    result through = run(kov.path, piped);
+    expect_eq("a pipe beyond the memory kept: the output", through.out, by_name.out);
+    std::string renamed = by_name.err;
+    for (std::size_t at; (at = renamed.find(path + ":")) != std::string::npos;)
+        renamed.replace(at, path.size(), "-");
+    expect_eq("a pipe beyond the memory kept: the warnings", through.err, renamed);
+    expect_int("a pipe beyond the memory kept: the status", through.status, 0);
+    setenv("TMPDIR", "/nonexistent-kov-test", 1);
+    std::string first = temp_file("\tMOV\tA,B\n");
+    piped.args = {first, "-"};
+    result failed = run(kov.path, piped);
+    expect_eq("no temporary file: the earlier input's output kept", failed.out, "\tLD\tA,B\n");
+    expect_eq("no temporary file: the message", failed.err,
+              "kov: -: no temporary file for its second reading in /nonexistent-kov-test: " +
+                  std::string(std::strerror(ENOENT)) + "\n");
+    expect_int("no temporary file: the status", failed.status, 1);
+    unsetenv("TMPDIR");
+    unsetenv("KOV_KEPT_IN_MEMORY");
+    unlink(first.c_str());
+    unlink(path.c_str());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -474,6 +513,8 @@ int main(int argc, char **argv)
     lost_warnings(kov);
     not_what_they_seem(kov);
     not_what_they_seem(lower);
+
+    kept_beyond_memory(kov);
 
     std::string label = std::string(10 << 20, 'L') + ":\tNOP\n";
     std::string path = temp_file(label);

@@ -4,6 +4,8 @@
 // give alone.
 #pragma once
 
+#include "filter.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -62,8 +64,9 @@ struct kov_input {
     // pass when it cannot be read again (a pipe), and how much of it the
     // second pass has read.
     bool learnt = false, held = false;
-    std::string kept;
+    std::string kept;  // TDL's input, read into MAC's dialect
     std::size_t kept_at = 0;
+    kept_input piped;  // a pipe's, as it came
     // LOCAL lines that do not follow their body's first line (MACRO, REPT,
     // IRP, IRPC) at once, which the M80 dialect requires: the first pass
     // finds them (the lines it has read, the bodies it is in: each one's

@@ -378,7 +378,7 @@ void learn_program(FILE *in)
         } else {
             got = read_input(in, buf.data(), buf.size());
             if (keep)
-                input.kept.append(buf.data(), got);
+                input.piped.add(buf.data(), got);
         }
         if (!got)
             break;
@@ -408,6 +408,8 @@ void learn_program(FILE *in)
     input.held = keep;
     if (!keep)
         rewind_input(in);
+    else
+        input.piped.rewind();
 }
 
 // The second pass reads the input again, or what the first kept.
@@ -415,6 +417,8 @@ std::size_t read_source(FILE *in, char *buf, std::size_t max)
 {
     if (!input.held)
         return read_input(in, buf, max);
+    if (options.from != source_dialect::tdl)
+        return input.piped.read(buf, max);
     std::size_t n = give(input.kept.data() + input.kept_at, input.kept.size() - input.kept_at, buf, max);
     input.kept_at += n;
     return n;
