@@ -91,7 +91,10 @@ struct checked_bytes {
 } const checked;
 
 // Reads the bytes of a buffer that the input gives (under -w).  A comment
-// runs to its line end at once.
+// runs to its line end at once, and the bytes that need no look are passed
+// in a loop of their own; the state is kept in locals meanwhile (the
+// buffer's bytes may alias anything, so a member would be reloaded for
+// each).
 void check_bytes(const char *p, std::size_t n)
 {
     input_check &c = check;
@@ -99,46 +102,56 @@ void check_bytes(const char *p, std::size_t n)
         c.cr_line = c.lines + 1;  // a CR that ended the last buffer
     c.last_cr = false;
     const bool crs = std::memchr(p, '\r', n) != nullptr;
+    char state = c.state;
+    bool line_binary = c.line_binary;
+    std::size_t lines = c.lines;
+    const unsigned char *u = reinterpret_cast<const unsigned char *>(p);
     for (std::size_t i = 0; i < n; ++i) {
-        if (c.state == ';') {
+        if (state == ';') {
             // past the comment to its line end: a CR in it but the one of
             // a CRLF is a CR alone
             const char *nl = static_cast<const char *>(std::memchr(p + i, '\n', n - i));
             if (!nl && !crs)
-                return;
+                break;
             if (nl) {
                 std::size_t to = static_cast<std::size_t>(nl - p);
                 std::size_t span = to - i - (to > i && p[to - 1] == '\r' ? 1 : 0);
                 if (crs && std::memchr(p + i, '\r', span) && c.crs_alone++ == 0)
-                    c.cr_line = c.lines + 1;
+                    c.cr_line = lines + 1;
                 i = to;
             }
+        } else {
+            while (i < n && !checked.of[u[i]])
+                ++i;
+            if (i == n)
+                break;
         }
-        const unsigned char b = static_cast<unsigned char>(p[i]);
-        if (!checked.of[b])
-            continue;
+        const unsigned char b = u[i];
         if (b == '\r') {
             if (i + 1 == n)
                 c.last_cr = true;
             else if (p[i + 1] != '\n' && c.crs_alone++ == 0)
-                c.cr_line = c.lines + 1;
+                c.cr_line = lines + 1;
         } else if (b == '\n') {
-            if (c.line_binary && c.binary_lines++ == 0)
-                c.binary_first = c.lines + 1;
-            ++c.lines;
-            c.line_binary = false;
-            c.state = 0;
-        } else if (c.state == 0) {
+            if (line_binary && c.binary_lines++ == 0)
+                c.binary_first = lines + 1;
+            ++lines;
+            line_binary = false;
+            state = 0;
+        } else if (state == 0) {
             if (b == ';')
-                c.state = ';';
+                state = ';';
             else if (b == '\'' || b == '"')
-                c.state = static_cast<char>(b);
+                state = static_cast<char>(b);
             else
-                c.line_binary = true;  // a NUL or a byte above 7FH
-        } else if (c.state != ';' && b == static_cast<unsigned char>(c.state)) {
-            c.state = 0;
+                line_binary = true;  // a NUL or a byte above 7FH
+        } else if (state != ';' && b == static_cast<unsigned char>(state)) {
+            state = 0;
         }
     }
+    c.state = state;
+    c.line_binary = line_binary;
+    c.lines = lines;
 }
 
 // A Ctrl-Z at rest[0] under -w: its line, and the bytes after it (those of

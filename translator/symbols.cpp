@@ -9,11 +9,12 @@ using std::string_view;
 
 string symbol_key(string_view name)
 {
-    string key;
-    key.reserve(name.size());
+    string key(name.size(), '\0');
+    std::size_t k = 0;
     for (char c : name)
         if (c != '$')
-            key += upper(c);
+            key[k++] = upper(c);
+    key.resize(k);
     return key;
 }
 
