@@ -141,7 +141,10 @@ async function run() {
     const url = `http://127.0.0.1:${server.address().port}/`;
     const browser = await puppeteer.launch({
         executablePath: opt.chromium || '/usr/bin/chromium', headless: true,
-        args: ['--no-sandbox', '--disable-dev-shm-usage'],
+        // Chromium will not start as root with its sandbox on; a user's
+        // run keeps it
+        args: [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), '--disable-dev-shm-usage',
+            '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
     });
     const page = await browser.newPage();
     page.on('pageerror', (e) => expect('no error on the page', false, String(e)));
