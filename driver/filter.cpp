@@ -764,7 +764,7 @@ std::size_t kept_in_memory_most()
         const char *v = std::getenv("KOV_KEPT_IN_MEMORY");
         char *end = nullptr;
         unsigned long long n = v ? std::strtoull(v, &end, 10) : 0;
-        return v && *v && end && !*end ? static_cast<std::size_t>(n) : std::size_t(8) << 20;
+        return v && *v && end && !*end ? static_cast<std::size_t>(n) : std::size_t(2) << 20;
     }();
     return most;
 }

@@ -85,7 +85,7 @@ bool input_rewindable(FILE *in);
 void rewind_input(FILE *in);
 
 // What the first reading of an input that cannot be read again (a pipe)
-// keeps for the second: in memory up to a limit (8 MB), beyond it in an
+// keeps for the second: in memory up to a limit (2 MB), beyond it in an
 // unnamed temporary file in TMPDIR (or /tmp).  A temporary file that cannot
 // be made or written ends the run as a read error does: "PROGRAM: NAME:
 // REASON", status 1, the output of earlier inputs kept.  The limit can be
