@@ -8,6 +8,7 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 // The MinGW start-up code expands wildcards in the arguments (kov *.asm).
 extern "C" {
 int _dowildcard = -1;
@@ -769,22 +770,22 @@ std::size_t kept_in_memory_most()
     return most;
 }
 
-#ifndef _WIN32
+// TMPDIR, or /tmp; on Windows the folder GetTempPath gives (TMP, TEMP ...)
 std::string temporary_folder()
 {
+#ifdef _WIN32
+    char dir[MAX_PATH + 1];
+    DWORD n = GetTempPathA(sizeof dir, dir);
+    return n && n <= MAX_PATH ? std::string(dir, n) : std::string(".");
+#else
     const char *dir = std::getenv("TMPDIR");
     return dir && *dir ? dir : "/tmp";
-}
 #endif
+}
 
 [[noreturn]] void keeping_failed(int err)
 {
-#ifdef _WIN32
-    std::string where = "the system's temporary folder";
-#else
-    std::string where = temporary_folder();
-#endif
-    std::string reason = "no temporary file for its second reading in " + where + ": " + std::strerror(err);
+    std::string reason = "no temporary file for its second reading in " + temporary_folder() + ": " + std::strerror(err);
     tell(input_name, reason.c_str());
     finish_output();
     discard_output();
@@ -795,9 +796,23 @@ std::string temporary_folder()
 FILE *unnamed_file()
 {
 #ifdef _WIN32
-    FILE *f = std::tmpfile();
-    if (!f)
-        keeping_failed(errno ? errno : EIO);
+    // (tmpfile() makes its file in the root of the drive, which a user may
+    // not write): a new name in the temporary folder, removed when closed
+    char name[MAX_PATH + 1];
+    if (!GetTempFileNameA(temporary_folder().c_str(), "kov", 0, name))
+        keeping_failed(EACCES);
+    int fd = _open(name, _O_RDWR | _O_BINARY | _O_TRUNC | _O_TEMPORARY);
+    if (fd < 0) {
+        int err = errno;
+        DeleteFileA(name);
+        keeping_failed(err);
+    }
+    FILE *f = _fdopen(fd, "w+b");
+    if (!f) {
+        int err = errno;
+        _close(fd);
+        keeping_failed(err);
+    }
     return f;
 #else
     std::string name = temporary_folder() + "/kov-XXXXXX";

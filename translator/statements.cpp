@@ -30,9 +30,6 @@ std::size_t next_output_line()
     return ++input.scanner_lines;
 }
 
-
-using std::string_view;
-
 // Up to max of the n bytes at from, into buf; how many.
 std::size_t give(const char *from, std::size_t n, char *buf, std::size_t max)
 {
