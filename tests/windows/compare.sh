@@ -101,6 +101,14 @@ for program in kov lower; do
     [ "$linux_status" = "$win_status" ] || fail "$program, a missing file: status $win_status, not $linux_status"
 done
 
+# a pipe's input beyond what is kept in memory (set low), kept in a
+# temporary file for the second reading
+# shellcheck disable=SC2086
+cat $files >"$tmp/all.asm"
+"$linux/kov" -i - <"$tmp/all.asm" >"$tmp/linux.out"
+KOV_KEPT_IN_MEMORY=4096 status_of "kov.exe - (through a temporary file)" "$win/kov.exe" -i - <"$tmp/all.asm" >"$tmp/win.out"
+same "kov - (a pipe kept in a temporary file)" "$tmp/linux.out" "$tmp/win.out"
+
 # a wildcard is expanded by the program itself: each file is translated
 mkdir "$tmp/wild"
 printf '\tMOV\tA,B\r\n' >"$tmp/wild/a.asm"
