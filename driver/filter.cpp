@@ -807,19 +807,13 @@ FILE *unnamed_file()
         DeleteFileA(name);
         keeping_failed(err);
     }
-    FILE *f = _fdopen(fd, "w+b");
-    if (!f) {
-        int err = errno;
-        _close(fd);
-        keeping_failed(err);
-    }
-    return f;
 #else
     std::string name = temporary_folder() + "/kov-XXXXXX";
     int fd = mkstemp(name.data());
     if (fd < 0)
         keeping_failed(errno);
     unlink(name.c_str());
+#endif
     FILE *f = fdopen(fd, "w+b");
     if (!f) {
         int err = errno;
@@ -827,7 +821,6 @@ FILE *unnamed_file()
         keeping_failed(err);
     }
     return f;
-#endif
 }
 
 } // namespace
