@@ -46,6 +46,10 @@ struct kov_options {
 };
 extern kov_options options;
 
+// -D NAME=VALUE: the value given for TDL's prompt NAME =\ added to the
+// options; false, and nothing added, without a name or a value.
+bool add_given(std::string_view name_value);
+
 enum class warning_kind {
     alias, untranslated, operand_form, reserved_word, undefined_reserved, clash, register_value, value,
     relative, comment_bang, expansion, dollar_names, lower_case, library, parameter, interface, tdl

@@ -76,13 +76,12 @@ extern "C" int kov_web_translate(const char *bytes, std::size_t size, int flags,
         options.comment_column = static_cast<unsigned>(comment_column);
         options.target = static_cast<target_name>(target);
         options.from = flags & tdl_input ? source_dialect::tdl : source_dialect::intel;
+        // a line each, taken as -D takes them
         for (const char *line = given; line && *line;) {
             const char *end = std::strchr(line, '\n');
-            std::string one(line, end ? static_cast<std::size_t>(end - line) : std::strlen(line));
-            std::size_t eq = one.find('=');
-            if (eq != std::string::npos && eq > 0)
-                options.given.push_back({one.substr(0, eq), one.substr(eq + 1)});
-            line = end ? end + 1 : line + one.size();
+            std::size_t len = end ? static_cast<std::size_t>(end - line) : std::strlen(line);
+            add_given(std::string_view(line, len));
+            line += end ? len + 1 : len;
         }
         options.to = err.stream;
         options.line_sources = &lines;
