@@ -746,18 +746,17 @@ std::size_t read_input(FILE *in, char *buf, std::size_t max)
 
 namespace {
 
-void read_failed()
+// An input that cannot be read on ends the run: "PROGRAM: NAME: REASON",
+// the output of the inputs before it written, status 1.
+[[noreturn]] void input_ends_run(const std::string &reason)
 {
-    int err = errno ? errno : EIO;
-    tell(input_name, std::strerror(err));
+    tell(input_name, reason.c_str());
     finish_output();
     discard_output();
     std::exit(1);
 }
 
-} // namespace
-
-namespace {
+void read_failed() { input_ends_run(std::strerror(errno ? errno : EIO)); }
 
 std::size_t kept_in_memory_most()
 {
@@ -785,11 +784,7 @@ std::string temporary_folder()
 
 [[noreturn]] void keeping_failed(int err)
 {
-    std::string reason = "no temporary file for its second reading in " + temporary_folder() + ": " + std::strerror(err);
-    tell(input_name, reason.c_str());
-    finish_output();
-    discard_output();
-    std::exit(1);
+    input_ends_run("no temporary file for its second reading in " + temporary_folder() + ": " + std::strerror(err));
 }
 
 // An unnamed temporary file, read and written, in TMPDIR or /tmp.
@@ -957,7 +952,7 @@ int scan_whole(FILE *in, const char *name, scan_fn scan)
     int fd = in ? fileno(in) : -1;
     // a regular file can be read again, and so can a stream of memory (the
     // page's), which has no descriptor
-    in_start = fd >= 0 ? (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? std::ftell(in) : -1) : in ? std::ftell(in) : -1;
+    in_start = in && (fd < 0 || (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))) ? std::ftell(in) : -1;
     in_ended = in_any = newline_supplied = false;
     escape_state = plain;
     in_last = 0;
