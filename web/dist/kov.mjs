@@ -29,6 +29,14 @@ const letterCases = ['source', 'upper', 'lower'];
 const layouts = ['keep', 'tab', 'space'];
 const targets = ['pasmo', 'zmac', 'm80', 'gas'];
 
+// Bytes as text, each byte one character (U+0000 to U+00FF): nothing is
+// lost, whatever 8-bit code page the source is in.
+export function latin1(bytes) {
+    let s = '';
+    for (let i = 0; i < bytes.length; i += 8192) s += String.fromCharCode(...bytes.subarray(i, i + 8192));
+    return s;
+}
+
 function bytesAt(m, at, size) {
     return m.HEAPU8.slice(at, at + size);
 }
@@ -66,10 +74,8 @@ export async function translate(bytes, options = {}) {
     }
     const output = bytesAt(m, m._kov_web_output(), m._kov_web_output_size());
     const told = bytesAt(m, m._kov_web_warnings(), m._kov_web_warnings_size());
-    let text = '';
-    for (let i = 0; i < told.length; i += 8192) text += String.fromCharCode(...told.subarray(i, i + 8192));
     // lower writes a line for each line it reads
     const at = m._kov_web_lines() >>> 2;
     const lines = program === 'kov' ? m.HEAPU32.slice(at, at + m._kov_web_lines_size()) : null;
-    return { output, warnings: text, status, lines };
+    return { output, warnings: latin1(told), status, lines };
 }

@@ -4,18 +4,12 @@
 // rows marked.  The panes scroll together and show a window of rows, moved
 // to any line asked for, so that no source is too long to show.
 
+import { latin1 } from './kov.mjs';
+
 export const windowRows = 2000;
 
-// Bytes as text, each byte one character (the sources are ASCII, or any
-// 8-bit code page: nothing is lost).
-export function text(bytes) {
-    let s = '';
-    for (let i = 0; i < bytes.length; i += 8192) s += String.fromCharCode(...bytes.subarray(i, i + 8192));
-    return s;
-}
-
 function linesOf(bytes) {
-    const lines = text(bytes).split('\n');
+    const lines = latin1(bytes).split('\n');
     if (lines.length && lines[lines.length - 1] === '') lines.pop();
     return lines.map((l) => l.replace(/\r$/, ''));
 }
