@@ -476,6 +476,24 @@ void kept_beyond_memory(const program &kov)
         renamed.replace(at, path.size(), "-");
     expect_eq("a pipe beyond the memory kept: the warnings", through.err, renamed);
     expect_int("a pipe beyond the memory kept: the status", through.status, 0);
+    // TDL's input, which kov reads six times
+    std::string tdl;
+    for (int k = 0; tdl.size() < (300 << 10); ++k)
+        tdl += "N$" + std::to_string(k) + "\t==\t" + std::to_string(k) + "\n..L" + std::to_string(k % 9) +
+               ":\tMOV\tA,N$" + std::to_string(k) + "(X)\t; a line\n\t.BYTE\t1,2\n\tJMPR\t..L" +
+               std::to_string(k % 9) + "\n\t.RELOC\n";
+    std::string tdl_path = temp_file(tdl);
+    by_name = run(kov.path, {"--from=tdl", "-w", tdl_path});
+    piped.args = {"--from=tdl", "-w", "-"};
+    piped.stdin_data = tdl;
+    through = run(kov.path, piped);
+    expect_eq("TDL through a pipe beyond the memory kept: the output", through.out, by_name.out);
+    renamed = by_name.err;
+    for (std::size_t at; (at = renamed.find(tdl_path + ":")) != std::string::npos;)
+        renamed.replace(at, tdl_path.size(), "-");
+    expect_eq("TDL through a pipe beyond the memory kept: the warnings", through.err, renamed);
+    unlink(tdl_path.c_str());
+    piped.stdin_data = text;
     setenv("TMPDIR", "/nonexistent-kov-test", 1);
     std::string first = temp_file("\tMOV\tA,B\n");
     piped.args = {first, "-"};
@@ -489,6 +507,33 @@ void kept_beyond_memory(const program &kov)
     unsetenv("KOV_KEPT_IN_MEMORY");
     unlink(first.c_str());
     unlink(path.c_str());
+}
+
+// A line of more statements than the stage takes at once: it reads as the
+// same statements one to a line, and the one INX Q, far into the line, is
+// told (the warnings of one line are told once of each kind).
+void long_statement_lines(const program &kov)
+{
+    std::string line = "\t", lines;
+    for (int k = 0; k < 3000; ++k) {
+        const std::string n = std::to_string(k);
+        const std::string st = k % 4 == 0   ? "MVI\tA," + n
+                               : k % 4 == 1 ? (k == 2901 ? "INX\tQ" : "INX\tH")
+                               : k % 4 == 2 ? "L" + n + ":\tLDX\tA," + std::to_string(k % 100)
+                                            : "MOV\tM,A,B" + n;
+        line += st + (k % 7 ? " ! " : " !  ! ");
+        lines += (k % 4 == 2 ? "" : "\t") + st + "\n";
+    }
+    line += " ! ; the end ! x\n";
+    lines.insert(lines.size() - 1, "    ; the end ! x");  // the blanks around the dropped !
+    std::string one = temp_file(line), many = temp_file(lines);
+    result r = run(kov.path, {"-w", one}), each = run(kov.path, {"-w", many});
+    expect_eq("a long ! line: the output", r.out, each.out);
+    expect_eq("a long ! line: the warnings", r.err,
+              one + ":1: warning: INX left untranslated: kov takes no statement of this form\n" + one +
+                  ":1: warning: MOV\tM,A,B3 is no 8080 statement (MOV takes 2 operands): left as written\n");
+    unlink(one.c_str());
+    unlink(many.c_str());
 }
 
 } // namespace
@@ -515,6 +560,7 @@ int main(int argc, char **argv)
     not_what_they_seem(lower);
 
     kept_beyond_memory(kov);
+    long_statement_lines(kov);
 
     std::string label = std::string(10 << 20, 'L') + ":\tNOP\n";
     std::string path = temp_file(label);

@@ -142,72 +142,121 @@ namespace {
 
 std::size_t statement_head(std::string_view line, std::size_t i, statement &st) { return read_head(line, i, st); }
 
+namespace {
+
+// One statement from i (0, or just after a !): its fields into st, its
+// names added to f.names; where it ends, at the ! after it or the line end.
+std::size_t read_statement(std::string_view line, std::size_t i, statement &st, line_fields &f)
+{
+    const std::size_t n = line.size();
+    st.first = f.names.size();
+    i = read_head(line, i, st);
+    // the operand field, up to the comment or the next !
+    unsigned operand = 0;
+    bool any = false;
+    while (i < n) {
+        unsigned char k = class_of(line[i]);
+        if (k & (stop | quote | name_char)) {
+            if (k & stop)
+                break;
+            st.code = any = true;
+            if (k & quote) {
+                i = past_quote(line, i);
+                continue;
+            }
+            std::size_t w = i++;
+            while (i < n && is_name_char(line[i]))
+                ++i;
+            if (k & name_begin)
+                f.names.push_back({{w, i - w}, operand});
+            continue;
+        }
+        if (k & blank) {
+            i = skip_blanks(line, i + 1);
+            continue;
+        }
+        if (line[i] == ',')
+            ++operand;
+        st.code = any = true;
+        ++i;
+    }
+    st.code_end = i;
+    st.last = f.names.size();
+    st.operands = any ? operand + 1 : 0;
+    if (i < n && line[i] == ';') {
+        std::size_t b = comment_bang(line, i);
+        st.comment_bang = b != std::string_view::npos;
+        if (st.comment_bang)
+            i = b;
+    }
+    st.end = i < n && line[i] == '!' ? i : n;
+    return st.end;
+}
+
+// A comment line's first statement, its comment up to the ! that ends it;
+// where the next begins, 0 when no ! ends it (the line has no statements).
+std::size_t comment_line_start(std::string_view line, line_fields &f)
+{
+    std::size_t b = comment_bang(line, 1);
+    if (b == std::string_view::npos)
+        return 0;
+    statement st;
+    st.end = b;
+    st.comment_bang = true;
+    f.statements.push_back(st);
+    f.separated = true;
+    return b + 1;
+}
+
+} // namespace
+
 void split_line(std::string_view line, line_fields &f)
 {
     f.statements.clear();
     f.names.clear();
+    f.separated = false;
     const std::size_t n = line.size();
     if (n == 0)
         return;
     std::size_t i = 0;
-    if (line[0] == ';' || line[0] == '*') {
-        // a comment line: its statements follow a ! that ends the comment
-        std::size_t b = comment_bang(line, 1);
-        if (b == std::string_view::npos)
-            return;
-        statement st;
-        st.end = b;
-        st.comment_bang = true;
-        f.statements.push_back(st);
-        i = b + 1;
-    }
+    if ((line[0] == ';' || line[0] == '*') && !(i = comment_line_start(line, f)))
+        return;
     for (;;) {
         statement st;
-        st.first = f.names.size();
-        i = read_head(line, i, st);
-        // the operand field, up to the comment or the next !
-        unsigned operand = 0;
-        bool any = false;
-        while (i < n) {
-            unsigned char k = class_of(line[i]);
-            if (k & (stop | quote | name_char)) {
-                if (k & stop)
-                    break;
-                st.code = any = true;
-                if (k & quote) {
-                    i = past_quote(line, i);
-                    continue;
-                }
-                std::size_t w = i++;
-                while (i < n && is_name_char(line[i]))
-                    ++i;
-                if (k & name_begin)
-                    f.names.push_back({{w, i - w}, operand});
-                continue;
-            }
-            if (k & blank) {
-                i = skip_blanks(line, i + 1);
-                continue;
-            }
-            if (line[i] == ',')
-                ++operand;
-            st.code = any = true;
-            ++i;
-        }
-        st.code_end = i;
-        st.last = f.names.size();
-        st.operands = any ? operand + 1 : 0;
-        if (i < n && line[i] == ';') {
-            std::size_t b = comment_bang(line, i);
-            st.comment_bang = b != std::string_view::npos;
-            if (st.comment_bang)
-                i = b;
-        }
-        bool separator = i < n && line[i] == '!';
-        st.end = separator ? i : n;
+        std::size_t e = read_statement(line, i, st, f);
         f.statements.push_back(st);
-        if (!separator)
+        if (e == n)
             return;
-        ++i;
+        f.separated = true;
+        i = e + 1;
+    }
+}
+
+std::size_t split_run(std::string_view line, std::size_t from, std::size_t most, line_fields &f)
+{
+    f.statements.clear();
+    f.names.clear();
+    f.separated = from > 0;
+    const std::size_t n = line.size();
+    if (n == 0)
+        return std::string_view::npos;
+    std::size_t i = from, code = 0;
+    if (from == 0 && (line[0] == ';' || line[0] == '*') && !(i = comment_line_start(line, f)))
+        return std::string_view::npos;
+    for (;;) {
+        statement st;
+        std::size_t e = read_statement(line, i, st, f);
+        if (st.code && code == most) {
+            f.names.resize(st.first);
+            return i;  // the next run begins with it
+        }
+        if (st.code || skip_blanks(line, st.begin) != st.end) {
+            f.statements.push_back(st);
+            code += st.code;
+        }
+        if (e == n)
+            return std::string_view::npos;
+        f.separated = true;
+        i = e + 1;
     }
 }

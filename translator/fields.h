@@ -45,6 +45,7 @@ struct statement {
 struct line_fields {
     std::vector<statement> statements;
     std::vector<operand_name> names;
+    bool separated = false;  // a ! separates two statements of the line (in or before what was split)
 
     const operand_name *begin(const statement &st) const { return names.data() + st.first; }
     const operand_name *end(const statement &st) const { return names.data() + st.last; }
@@ -62,6 +63,15 @@ std::size_t statement_head(std::string_view line, std::size_t i, statement &st);
 // and a comment line (; or * in the first column) none unless a ! ends its
 // comment: then its first statement is that comment alone, with no code.
 void split_line(std::string_view line, line_fields &f);
+
+// A run of a line's statements from `from` (0, or the start of a statement
+// after a !), for a stage that holds one run at a time: the statements that
+// hold code, at most `most` of them, and the comments alone between them;
+// a statement of blanks alone is left out, as it writes nothing (but for
+// its blanks, which stay after the line's last statement).  Returns where
+// the next run begins, the start of a statement that holds code; npos when
+// the run reaches the line end.
+std::size_t split_run(std::string_view line, std::size_t from, std::size_t most, line_fields &f);
 
 // Each name in the code of a line's statements (their comments apart), as
 // the macro assemblers substitute parameters: outside quotes every name,

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -64,13 +65,20 @@ struct warning {
 struct kov_input {
     std::string name;  // as given, "-" for standard input
 
-    // The first pass: whether it is over; the input kept for the second
-    // pass when it cannot be read again (a pipe), and how much of it the
-    // second pass has read.
-    bool learnt = false, held = false;
-    std::string kept;  // TDL's input, read into MAC's dialect
-    std::size_t kept_at = 0;
+    // The first pass: whether it is over.  The input is read more than
+    // once; when it cannot be read again (a pipe), the first reading keeps
+    // it (keeping), and the later ones read what it kept (held).
+    bool learnt = false, keeping = false, held = false;
     kept_input piped;  // a pipe's, as it came
+    // TDL's input: its reading, and the lines it is read in (source_lines
+    // in statements.cpp), for each pass written into MAC's dialect a line
+    // at a time (tdl_text, of which tdl_text_at is given).
+    std::unique_ptr<tdl_reading> tdl;
+    std::string tdl_lines;
+    std::size_t tdl_lines_at = 0;
+    bool tdl_lines_end = false;
+    std::string tdl_text;
+    std::size_t tdl_text_at = 0;
     // LOCAL lines that do not follow their body's first line (MACRO, REPT,
     // IRP, IRPC) at once, which the M80 dialect requires: the first pass
     // finds them (the lines it has read, the bodies it is in: each one's
@@ -80,6 +88,7 @@ struct kov_input {
     // (their lines, in order, and the next to drop).  A LOCAL within an IF
     // of its body, or whose names a line before it holds, stays.
     std::size_t learnt_lines = 0;
+    std::size_t longest_line = 0;  // in bytes, its line end counted
     bool first_crlf = false;  // the first line ends in CRLF
     struct body_begun {
         std::size_t line, next;
@@ -139,6 +148,10 @@ struct kov_input {
     std::string carry;
     std::size_t carry_at = 0, carry_whole = 0;
     std::size_t carry_pass = 0, carry_skip = 0;  // of the carried lines: to give as they are, then to skip
+    // A line of more statements than one run holds is taken a run at a
+    // time, the line itself waiting in the carry (the lines to skip):
+    // where its next run begins, 0 when no line is in progress.
+    std::size_t run_from = 0;
     std::string rewritten;
     std::size_t rewritten_at = 0;
     line_fields fields;  // of the line the stage is on

@@ -5,6 +5,7 @@
 #include <utility>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "filter.h"
@@ -57,50 +58,75 @@ void given(std::size_t k, std::size_t at)
         }
 }
 
-// The characters from..to of a line, with the edits in them made.
-void append_edited(string_view line, std::size_t from, std::size_t to, string &out)
+// The characters a..b of a line as they are, but that in its bare part
+// (from `bare` up to the comment at `comment`) a ! is dropped.
+void append_plain(string_view line, std::size_t a, std::size_t b, std::size_t bare, std::size_t comment, string &out)
 {
+    while (a < b) {
+        std::size_t e = a < bare ? std::min(b, bare) : b;
+        if (a < bare || a >= comment) {
+            out.append(line.substr(a, e - a));
+            a = e;
+            continue;
+        }
+        e = std::min(b, comment);
+        const void *bang = std::memchr(line.data() + a, '!', e - a);
+        std::size_t to = bang ? static_cast<std::size_t>(static_cast<const char *>(bang) - line.data()) : e;
+        out.append(line.substr(a, to - a));
+        a = bang ? to + 1 : e;
+    }
+}
+
+// The characters from..to of a line, with the edits in them made; from
+// `bare` on, up to a comment, without the ! that separate nothing there.
+void append_edited(string_view line, std::size_t from, std::size_t to, string &out,
+                   std::size_t bare = string_view::npos)
+{
+    const std::size_t comment = bare == string_view::npos ? bare : line.find(';', bare);
     for (const edit &e : changes.edits) {
         if (e.at < from || e.at > to || (e.at == to && e.len))
             continue;
-        out.append(line.substr(from, e.at - from));
+        append_plain(line, from, e.at, bare, comment, out);
         out.append(e.text);
         from = e.at + e.len;
     }
-    out.append(line.substr(from, to - from));
+    append_plain(line, from, to, bare, comment, out);
 }
 
-// The statements of a line, one to a line, each with the line's own line
-// end; the ! of statements that are empty dropped.
-void write_statements(string_view line, string_view eol)
+// The statements of a run of a line, one to a line, each with the line's
+// own line end.  In the line's last run (`final`) the ! after its last
+// statement of code separates nothing: dropped, the blanks and the comment
+// after it kept; a line with no code is written whole.
+void write_statements(string_view line, string_view eol, bool final)
 {
     const auto &sts = input.fields.statements;
     string &out = input.rewritten;
     looks_given = line_looks;
     std::size_t last = sts.size();
-    for (std::size_t k = sts.size(); k-- > 0;)
-        if (sts[k].code) {
-            last = k;
-            break;
-        }
-    // the ! after the last statement separates nothing: dropped, the rest kept
-    for (std::size_t k = last == sts.size() ? 0 : last; k + 1 < sts.size(); ++k)
-        changes.edits.push_back({sts[k].end, 1, ""});
+    if (final)
+        for (std::size_t k = sts.size(); k-- > 0;)
+            if (sts[k].code) {
+                last = k;
+                break;
+            }
+    // after it only blanks and ! (statements of blanks alone), and perhaps
+    // a comment, which runs to the line end as nothing that follows holds
+    // code: its bare part
+    const std::size_t bare = last == sts.size() ? 0 : sts[last].end;
     // by place; at one place what is put in before what replaces
     std::stable_sort(changes.edits.begin(), changes.edits.end(), [](const edit &a, const edit &b) {
         return a.at < b.at || (a.at == b.at && !a.len && b.len);
     });
-    if (last == sts.size()) {
-        append_edited(line, 0, line.size(), out);
+    if (final && last == sts.size()) {
+        append_edited(line, 0, line.size(), out, bare);
         out.append(eol);
         next_output_line();
         return;
     }
-    for (std::size_t k = 0; k <= last; ++k) {
+    const std::size_t written_to = final ? last + 1 : sts.size();
+    for (std::size_t k = 0; k < written_to; ++k) {
         const statement &st = sts[k];
-        if (!st.code && skip_blanks(line, st.begin) == st.end)
-            continue;  // blanks alone; a comment alone is kept on its line
-        std::size_t from = k == 0 ? 0 : skip_blanks(line, st.begin);
+        std::size_t from = st.begin == 0 ? 0 : skip_blanks(line, st.begin);
         std::size_t to = k == last ? line.size() : st.end;
         while (k != last && to > from && is_blank(line[to - 1]))
             --to;
@@ -109,15 +135,15 @@ void write_statements(string_view line, string_view eol)
             out += ';';
         if (shape == written::verbatim)
             out += "\xFF\xC2";
-        if (shape != written::comment && k != 0 && !st.label.len)
+        if (shape != written::comment && st.begin != 0 && !st.label.len)
             out += '\t';
-        append_edited(line, from, to, out);
+        append_edited(line, from, to, out, k == last ? bare : string_view::npos);
         out.append(eol);
         given(k, next_output_line());
     }
 }
 
-bool take_line(string_view line, string_view eol);
+bool take_line(string_view line, string_view eol, bool resumable = true);
 
 // The first line of a body and the LOCAL lines of the body that come later
 // in the source, written right after it, where the M80 dialect requires
@@ -127,7 +153,7 @@ bool take_body_first_line(string_view line, string_view eol)
     --input.source_lines;
     auto moved = std::move(input.locals_moved[input.source_lines + 1]);
     input.locals_moved.erase(input.source_lines + 1);
-    if (!take_line(line, eol)) {
+    if (!take_line(line, eol, false)) {
         input.rewritten.append(line);
         input.rewritten.append(eol);
     }
@@ -137,7 +163,7 @@ bool take_body_first_line(string_view line, string_view eol)
         // (the LOCAL line is not yet dropped: its number comes later)
         const std::size_t left = input.locals_left_at;
         input.locals_left_at = input.locals_left.size();
-        if (!take_line(text, eol)) {
+        if (!take_line(text, eol, false)) {
             input.rewritten.append(text);
             input.rewritten.append(eol);
         }
@@ -147,22 +173,21 @@ bool take_body_first_line(string_view line, string_view eol)
     return true;
 }
 
-// One source line (its line end apart): whether the stage writes it anew,
-// into input.rewritten; a line that it does not passes as it is.
-bool take_line(string_view line, string_view eol)
+// The code statements one run of a line holds: far more than any real
+// program's line, so that only a line made to be long takes several.
+constexpr std::size_t run_statements = 512;
+
+// The run of the line's statements from `from` (0 for its first): whether
+// the line is written anew, into input.rewritten; a line that is not
+// passes as it is.  Where the line's next run begins is left in
+// input.run_from, 0 after its last.
+bool take_run(string_view line, string_view eol, std::size_t from)
 {
-    ++input.source_lines;
-    if (input.locals_left_at < input.locals_left.size() &&
-        input.locals_left[input.locals_left_at] == input.source_lines) {
-        ++input.locals_left_at;
-        return true;  // a LOCAL line, written after its body's first line
-    }
-    if (!input.locals_moved.empty() && input.locals_moved.count(input.source_lines))
-        return take_body_first_line(line, eol);
     line_fields &f = input.fields;
-    split_line(line, f);
+    const std::size_t next = split_run(line, from, run_statements, f);
+    input.run_from = next == string_view::npos ? 0 : next;
     changes.begin(f.statements.size());
-    bool changed = f.statements.size() > 1;
+    bool changed = f.separated;
     if (input.looks_at > 1024)
         forget_looks_met();
     line_looks = input.looks.size();
@@ -188,8 +213,28 @@ bool take_line(string_view line, string_view eol)
             input.looks.back().line = input.scanner_lines;  // the one statement's
         return false;
     }
-    write_statements(line, eol);
+    write_statements(line, eol, !input.run_from);
     return true;
+}
+
+// One source line (its line end apart): whether the stage writes it anew,
+// into input.rewritten; a line that it does not passes as it is.  Its
+// first run is taken, and the others later (input.run_from) when the line
+// waits in the carry (`resumable`), else here.
+bool take_line(string_view line, string_view eol, bool resumable)
+{
+    ++input.source_lines;
+    if (input.locals_left_at < input.locals_left.size() &&
+        input.locals_left[input.locals_left_at] == input.source_lines) {
+        ++input.locals_left_at;
+        return true;  // a LOCAL line, written after its body's first line
+    }
+    if (!input.locals_moved.empty() && input.locals_moved.count(input.source_lines))
+        return take_body_first_line(line, eol);
+    const bool changed = take_run(line, eol, 0);
+    while (!resumable && input.run_from)
+        take_run(line, eol, input.run_from);
+    return changed;
 }
 
 // ---- the first pass: the program's names ----
@@ -264,6 +309,8 @@ void learn_body(string_view line, string_view op, bool alone)
     }
 }
 
+void learn_statements(string_view line, const line_fields &f);
+
 // The names a line of the first pass defines; `bang` says whether it may
 // hold a !.
 [[gnu::always_inline]] inline void learn_names(string_view line, bool bang)
@@ -308,7 +355,18 @@ void learn_body(string_view line, string_view op, bool alone)
             return;
         }
     }
-    split_line(line, f);
+    for (std::size_t from = 0;;) {
+        const std::size_t next = split_run(line, from, run_statements, f);
+        learn_statements(line, f);
+        if (next == string_view::npos)
+            return;
+        from = next;
+    }
+}
+
+// The names that a run of a line's statements defines.
+void learn_statements(string_view line, const line_fields &f)
+{
     for (const statement &st : f.statements) {
         if (!st.code)
             continue;
@@ -340,43 +398,123 @@ void learn_body(string_view line, string_view op, bool alone)
         return;
     for (auto &b : input.learnt_bodies)
         if (b.line < input.learnt_lines && !b.long_body) {
+            // a body that long is no macro of a program: its LOCAL lines stay
+            b.long_body = b.between.size() + line.size() >= (1u << 13);
+            if (b.long_body) {
+                string().swap(b.between);
+                continue;
+            }
             b.between.append(line);
             b.between += '\n';
-            // a body that long is no macro of a program: its LOCAL lines stay
-            b.long_body = b.between.size() > (1u << 13);
         }
 }
 
+std::pair<string_view, string_view> text_and_end(const char *p, std::size_t n);
+
+// The input as it came: the first reading keeps a pipe's, and the later
+// ones read that.
+std::size_t read_raw(FILE *in, char *buf, std::size_t max)
+{
+    if (input.held)
+        return input.piped.read(buf, max);
+    std::size_t got = read_input(in, buf, max);
+    if (input.keeping)
+        input.piped.add(buf, got);
+    return got;
+}
+
+// The input read again from its start.
+void read_again(FILE *in)
+{
+    input.held |= input.keeping;
+    input.keeping = false;
+    if (input.held)
+        input.piped.rewind();
+    else
+        rewind_input(in);
+}
+
+// The input as it came, a whole line at a time (its line end apart), the
+// last one without a line end too: false at its end.  Its lines wait in
+// input.tdl_lines, read a chunk at a time.
+bool next_source_line(FILE *in, string_view &line, string_view &eol)
+{
+    kov_input &s = input;
+    for (;;) {
+        const char *p = s.tdl_lines.data() + s.tdl_lines_at;
+        const std::size_t left = s.tdl_lines.size() - s.tdl_lines_at;
+        const char *nl = static_cast<const char *>(std::memchr(p, '\n', left));
+        if (nl || (s.tdl_lines_end && left)) {
+            const std::size_t n = nl ? static_cast<std::size_t>(nl - p) + 1 : left;
+            std::tie(line, eol) = text_and_end(p, n);
+            s.tdl_lines_at += n;
+            return true;
+        }
+        if (s.tdl_lines_end)
+            return false;
+        s.tdl_lines.erase(0, s.tdl_lines_at);
+        s.tdl_lines_at = 0;
+        const std::size_t c = s.tdl_lines.size();
+        s.tdl_lines.resize(c + (1 << 16));
+        const std::size_t got = read_raw(in, &s.tdl_lines[c], 1 << 16);
+        s.tdl_lines.resize(c + got);
+        s.tdl_lines_end = got == 0;
+    }
+}
+
+// A TDL input's lines read from its start.
+void tdl_from_start(FILE *in)
+{
+    read_again(in);
+    input.tdl_lines.clear();
+    input.tdl_lines_at = 0;
+    input.tdl_lines_end = false;
+}
+
+// Up to max bytes of a TDL input written in MAC's dialect, a line at a
+// time; 0 at its end.
+std::size_t tdl_input(FILE *in, char *buf, std::size_t max)
+{
+    kov_input &s = input;
+    s.tdl_text.erase(0, s.tdl_text_at);
+    s.tdl_text_at = 0;
+    string_view line, eol;
+    while (s.tdl_text.size() < max && next_source_line(in, line, eol)) {
+        s.tdl_text += s.tdl->write(line);
+        s.tdl_text.append(eol);
+    }
+    const std::size_t n = give(s.tdl_text.data(), s.tdl_text.size(), buf, max);
+    s.tdl_text_at = n;
+    return n;
+}
+
+// TDL's readings of the whole input before it is written (tdl.h), `n` of
+// them.
+void tdl_readings(FILE *in, int n)
+{
+    for (int k = 0; k < n; ++k) {
+        string_view line, eol;
+        while (next_source_line(in, line, eol))
+            input.tdl->prepare(line);
+        input.tdl->next_reading();
+        tdl_from_start(in);
+    }
+}
+
 // Reads the whole input once for its names; then the input is read again
-// from its start, or kept when it cannot be (a pipe).
+// from its start (a pipe's as the first reading kept it).
 void learn_program(FILE *in)
 {
-    bool keep = !input_rewindable(in);
+    const bool tdl = options.from == source_dialect::tdl;
+    input.keeping = !input_rewindable(in);
+    if (tdl) {
+        input.tdl = std::make_unique<tdl_reading>(options.given);
+        tdl_readings(in, tdl_reading::readings);
+    }
     std::vector<char> buf(1 << 16);
     string part;  // a line not yet ended
-    if (options.from == source_dialect::tdl) {
-        // TDL's dialect is read whole into MAC's, which both passes read
-        string text;
-        while (std::size_t got = read_input(in, buf.data(), buf.size()))
-            text.append(buf.data(), got);
-        std::vector<std::pair<std::size_t, string>> told;
-        input.kept = tdl_read(text, options.given, told);
-        if (options.warnings)
-            for (auto &[line, what] : told)
-                warn_line(line, warning_kind::tdl, std::move(what));
-        keep = true;
-    }
-    for (std::size_t from = 0;;) {
-        std::size_t got;
-        if (options.from == source_dialect::tdl) {
-            got = std::min(buf.size(), input.kept.size() - from);
-            std::memcpy(buf.data(), input.kept.data() + from, got);
-            from += got;
-        } else {
-            got = read_input(in, buf.data(), buf.size());
-            if (keep)
-                input.piped.add(buf.data(), got);
-        }
+    for (;;) {
+        const std::size_t got = tdl ? tdl_input(in, buf.data(), buf.size()) : read_raw(in, buf.data(), buf.size());
         if (!got)
             break;
         const char *p = buf.data(), *end = p + got;
@@ -389,36 +527,42 @@ void learn_program(FILE *in)
             }
             if (bang && bang < p)
                 bang = static_cast<const char *>(std::memchr(p, '!', static_cast<std::size_t>(end - p)));
+            const std::size_t len = part.size() + static_cast<std::size_t>(nl - p) + 1;
+            if (len > input.longest_line)
+                input.longest_line = len;
             if (part.empty()) {
                 learn_line(string_view(p, static_cast<std::size_t>(nl - p)), bang && bang < nl);
             } else {
                 part.append(p, static_cast<std::size_t>(nl - p));
                 learn_line(part);
-                part.clear();
+                string().swap(part);
             }
             p = nl + 1;
         }
     }
-    if (!part.empty())
+    if (!part.empty()) {
+        input.longest_line = std::max(input.longest_line, part.size());
         learn_line(part);
+    }
     symbols_learnt();
-    input.held = keep;
-    if (!keep)
-        rewind_input(in);
-    else
-        input.piped.rewind();
+    if (tdl) {
+        if (options.warnings)
+            for (auto &[line, what] : input.tdl->told)
+                warn_line(line, warning_kind::tdl, std::move(what));
+        tdl_from_start(in);
+        input.tdl->write_again();
+        tdl_readings(in, 1);
+        input.tdl_text.clear();
+        input.tdl_text_at = 0;
+    } else {
+        read_again(in);
+    }
 }
 
-// The second pass reads the input again, or what the first kept.
+// The second pass reads the input again (in MAC's dialect).
 std::size_t read_source(FILE *in, char *buf, std::size_t max)
 {
-    if (!input.held)
-        return read_input(in, buf, max);
-    if (options.from != source_dialect::tdl)
-        return input.piped.read(buf, max);
-    std::size_t n = give(input.kept.data() + input.kept_at, input.kept.size() - input.kept_at, buf, max);
-    input.kept_at += n;
-    return n;
+    return options.from == source_dialect::tdl ? tdl_input(in, buf, max) : read_raw(in, buf, max);
 }
 
 // Whether a line with no ! (its line end apart) needs nothing of the
@@ -503,15 +647,29 @@ bool quiet_line(string_view line)
     return !row || !row->is(i8080) || (any ? operand + 1 : 0) <= row->operands();
 }
 
+// The n bytes of a whole line at p: its text and its line end.
+std::pair<string_view, string_view> text_and_end(const char *p, std::size_t n)
+{
+    std::size_t text = n;
+    if (text > 0 && p[text - 1] == '\n')
+        --text;
+    if (text > 0 && p[text - 1] == '\r')
+        --text;
+    return {string_view(p, text), string_view(p + text, n - text)};
+}
+
 // One whole line of p from `at` to `end`: whether the stage writes it anew.
 inline bool take_line_at(const char *p, std::size_t at, std::size_t end)
 {
-    std::size_t text = end;
-    if (text > at && p[text - 1] == '\n')
-        --text;
-    if (text > at && p[text - 1] == '\r')
-        --text;
-    return take_line(string_view(p + at, text - at), string_view(p + text, end - text));
+    auto [text, eol] = text_and_end(p + at, end - at);
+    return take_line(text, eol);
+}
+
+// The next run of the line in progress, the n bytes at p.
+void take_next_run(const char *p, std::size_t n)
+{
+    auto [text, eol] = text_and_end(p, n);
+    take_run(text, eol, input.run_from);
 }
 
 // The whole lines of p[0..n): takes them up to the first that the stage
@@ -604,8 +762,6 @@ std::size_t statements_input(FILE *in, char *buf, std::size_t max)
             s.carry_pass -= n;
             return n;
         }
-        s.carry_at += s.carry_skip;
-        s.carry_skip = 0;
         if (s.rewritten_at < s.rewritten.size()) {
             std::size_t n = give(s.rewritten.data() + s.rewritten_at, s.rewritten.size() - s.rewritten_at, buf, max);
             s.rewritten_at += n;
@@ -613,6 +769,13 @@ std::size_t statements_input(FILE *in, char *buf, std::size_t max)
         }
         s.rewritten.clear();
         s.rewritten_at = 0;
+        if (s.run_from) {
+            // the next run of the line in progress, the next lines to skip
+            take_next_run(s.carry.data() + s.carry_at, s.carry_skip);
+            continue;
+        }
+        s.carry_at += s.carry_skip;
+        s.carry_skip = 0;
         // the carried whole lines
         if (s.carry_at < s.carry_whole) {
             std::size_t passed;
@@ -626,8 +789,14 @@ std::size_t statements_input(FILE *in, char *buf, std::size_t max)
         s.carry_at = s.carry_whole = 0;
         std::size_t c = s.carry.size();
         if (c >= max / 2) {
-            // a long line: read on into the carry until it ends
+            // a long line: read on into the carry until it ends, the carry
+            // made once as large as the longest line (the first pass knows
+            // it), so that the line is held once, and not copied as it grows
+            if (s.carry.capacity() < s.longest_line + (1 << 16))
+                s.carry.reserve(s.longest_line + (1 << 16));
             std::size_t chunk = std::max<std::size_t>(c, 1 << 16);
+            if (s.carry.capacity() - c >= (1 << 16))
+                chunk = std::min(chunk, s.carry.capacity() - c);
             s.carry.resize(c + chunk);
             std::size_t got = read_source(in, &s.carry[c], chunk);
             s.carry.resize(c + got);
@@ -653,9 +822,12 @@ std::size_t statements_input(FILE *in, char *buf, std::size_t max)
         std::size_t passed;
         std::size_t took = take_lines(buf, whole, passed);
         if (passed < whole) {
-            // a line was written anew: what follows it waits in the carry
-            s.carry.insert(0, buf + took, whole - took);
-            s.carry_whole = whole - took;
+            // a line was written anew: what follows it waits in the carry,
+            // and the line too while it has runs to take
+            const std::size_t keep = s.run_from ? passed : took;
+            s.carry.insert(0, buf + keep, whole - keep);
+            s.carry_whole = whole - keep;
+            s.carry_skip = took - keep;
         }
         if (passed)
             return passed;

@@ -8,7 +8,9 @@
 //     comment that a statement follows; one that separates nothing (!!, a
 //     ! at the line end or before a comment) is dropped, and the statement
 //     after a ! is written after one tab, or from the first column when it
-//     begins with a label or names a symbol;
+//     begins with a label or names a symbol; a line of more statements
+//     than one run holds is split and written a run at a time, the line
+//     waiting in the carry;
 //   - each statement gets what the CP/M assemblers read into it (dialect.h:
 //     values, symbols, aliases, conditions, listing lines, relative jumps,
 //     macros), and under -w every line is handed to the warnings.

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "dialect.h"
@@ -467,9 +468,12 @@ string_view trim(string_view s)
 class reader {
 public:
     reader(const std::vector<tdl_value> &given, std::vector<std::pair<std::size_t, string>> &told)
-        : given(given), told(told)
+        : given(given), told(&told)
     {
     }
+
+    // Where what it tells goes from here on.
+    void tell_to(std::vector<std::pair<std::size_t, string>> &to) { told = &to; }
 
     names nm;
 
@@ -584,7 +588,7 @@ public:
 
 private:
     const std::vector<tdl_value> &given;
-    std::vector<std::pair<std::size_t, string>> &told;
+    std::vector<std::pair<std::size_t, string>> *told;
     std::size_t at = 0;
     int radix = 10;
     std::vector<string> stmts;
@@ -645,7 +649,7 @@ private:
     char ascii_delim = 0;
     string ascii_op;
 
-    void tell(string text) { told.emplace_back(at, std::move(text)); }
+    void tell(string text) { told->emplace_back(at, std::move(text)); }
 
     // A statement of kov's own that goes in the first column (a name it
     // defines) begins with this mark.
@@ -1503,44 +1507,60 @@ private:
 
 } // namespace
 
-string tdl_read(string_view text, const std::vector<tdl_value> &given,
-                std::vector<std::pair<std::size_t, string>> &told)
+// The reading is made twice: the first time for how often each name (a
+// ..local in its scope, a name made in an expansion) is given a value, the
+// second time to write; each time first looks at the names of every line,
+// and whether there is a .RELOC.
+struct tdl_reading::state {
+    explicit state(const std::vector<tdl_value> &given) : given(given), first(given, scratch) {}
+    const std::vector<tdl_value> &given;
+    std::vector<std::pair<std::size_t, string>> scratch;  // what a reading tells that is not the writing's
+    int reading = 0;
+    bool written = false;
+    std::size_t line = 0;
+    reader first;
+    std::optional<reader> second;
+};
+
+tdl_reading::tdl_reading(const std::vector<tdl_value> &given) : s(std::make_unique<state>(given)) {}
+tdl_reading::~tdl_reading() = default;
+
+void tdl_reading::prepare(string_view line)
 {
-    auto lines = [&](auto each) {
-        std::size_t n = 0;
-        for (std::size_t p = 0; p < text.size();) {
-            std::size_t nl = text.find('\n', p);
-            std::size_t e = nl == string_view::npos ? text.size() : nl;
-            std::size_t end = e > p && text[e - 1] == '\r' ? e - 1 : e;
-            each(text.substr(p, end - p), text.substr(end, (nl == string_view::npos ? e : nl + 1) - end), ++n);
-            p = nl == string_view::npos ? text.size() : nl + 1;
-        }
-    };
-    // The reading is made twice: the first time for how often each name
-    // (a ..local in its scope, a name made in an expansion) is given a
-    // value, the second time to write.
-    std::map<string, int> assigned;
-    std::set<string> live;
-    string out;
-    for (int time = 0; time < 2; ++time) {
-        std::vector<std::pair<std::size_t, string>> first_told;
-        reader rd(given, time ? told : first_told);
-        rd.assigned = assigned;
-        rd.live = live;
-        rd.second = time == 1;
-        // the first look: the names, and whether there is a .RELOC
-        lines([&](string_view line, string_view, std::size_t) {
-            rd.look(line);
-            rd.relocates |= upper(line.substr(0, line.find(';'))).find(".RELOC") != string::npos;
-        });
-        out.clear();
-        out.reserve(text.size() + text.size() / 4);
-        lines([&](string_view line, string_view eol, std::size_t n) {
-            out += rd.line(line, n);
-            out += eol;
-        });
-        assigned = rd.counted;
-        live = rd.kept;
+    switch (s->reading) {
+    case 0:
+        s->first.look(line);
+        break;
+    case 1:
+        s->first.line(line, ++s->line);
+        break;
+    default:
+        s->second->look(line);
+        s->second->relocates |= upper(line.substr(0, line.find(';'))).find(".RELOC") != string::npos;
     }
-    return out;
+}
+
+void tdl_reading::next_reading()
+{
+    if (++s->reading == 2) {
+        // the second time, from what the first counted
+        s->second.emplace(s->given, s->written ? s->scratch : told);
+        s->second->assigned = s->first.counted;
+        s->second->live = s->first.kept;
+        s->second->second = true;
+    }
+    s->line = 0;
+}
+
+void tdl_reading::write_again()
+{
+    s->reading = 1;
+    s->scratch.clear();
+    next_reading();
+}
+
+string tdl_reading::write(string_view line)
+{
+    s->written = true;
+    return s->second->line(line, ++s->line);
 }

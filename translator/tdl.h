@@ -1,6 +1,7 @@
 // TDL's Z80 dialect (--from=tdl), read into the CP/M assemblers' own, which
-// the rest of kov translates: the whole input at once, before the first
-// pass, line for line, so that every line keeps its number.
+// the rest of kov translates: line for line, so that every line keeps its
+// number, after readings of the whole input for its names, their values
+// and its blocks.
 //   - TDL's syntax becomes MAC's: == and = are EQU and SET, lab:: and ==:
 //     add a PUBLIC, sym# is an EXTRN, . is $, the pseudo-ops (.BYTE .WORD
 //     .BLKB .BLKW .ASCII .ASCIS .ASCIZ .LOC .END) their directives, the
@@ -29,6 +30,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,7 +41,29 @@ struct tdl_value {
     std::string name, value;
 };
 
-// The whole TDL input text in MAC's dialect, as many lines as it had; the
-// warnings (line from 1, text) of what it cannot translate.
-std::string tdl_read(std::string_view text, const std::vector<tdl_value> &given,
-                     std::vector<std::pair<std::size_t, std::string>> &told);
+// TDL's input read a line at a time, for a stage that reads its input more
+// than once: the readings before the writing (`readings` of the whole
+// input, each line given to prepare(), next_reading() after each), then the
+// writing of each line in MAC's dialect from the first.  To write it again,
+// write_again(), and the last reading before the writing made again (each
+// line to prepare(), then next_reading()).  What it cannot translate it
+// tells (told) when it first writes it.
+class tdl_reading {
+public:
+    explicit tdl_reading(const std::vector<tdl_value> &given);
+    ~tdl_reading();
+    tdl_reading(const tdl_reading &) = delete;
+    tdl_reading &operator=(const tdl_reading &) = delete;
+
+    static constexpr int readings = 3;
+    void prepare(std::string_view line);  // a line, its line end apart
+    void next_reading();
+    void write_again();
+    std::string write(std::string_view line);
+
+    std::vector<std::pair<std::size_t, std::string>> told;  // line from 1, text
+
+private:
+    struct state;
+    std::unique_ptr<state> s;
+};
