@@ -79,6 +79,21 @@ int main(int argc, char **argv)
               "-:3: warning: C is a LOCAL name spelled like a Z80 register or reserved word, which pasmo rejects there; "
               "-r renames it\n");
 
+    // what -w tells of a line that needs nothing else of the stage: a
+    // register from a macro's parameter named as no Z80 word, a $ in a
+    // name, a label or a value spelled like a Z80 word
+    run_options quiet;
+    quiet.args = {"-w", "-"};
+    quiet.stdin_data = "LOAD\tMACRO\tREG\n\tMVI\tREG,1\n\tENDM\nCON$OUT:\tNOP\n\tNOP\t; $ ?\n"
+                       "EXX:\tNOP\n\tLXI\tH,DJNZ\n";
+    expect_eq("lines with nothing for the stage but what -w tells", run(kov, quiet).err,
+              "-:2: warning: MVI names a register with the macro's parameter REG: kov cannot translate what only "
+              "the expansion makes\n"
+              "-:4: warning: names with $ inside, such as CON$OUT: the CP/M assemblers ignore the $, Z80 assemblers "
+              "read such names otherwise; -r drops it\n"
+              "-:6: warning: EXX (1 use) is a Z80 reserved word used as a symbol; -r renames it\n"
+              "-:7: warning: DJNZ is a Z80 reserved word that this program does not define: -r leaves it\n");
+
     // for the M80 dialect, a paste after a parameter, which it does not
     // make; the first line it needs counts for no source line
     run_options m80;

@@ -565,6 +565,15 @@ std::size_t read_source(FILE *in, char *buf, std::size_t max)
     return options.from == source_dialect::tdl ? tdl_input(in, buf, max) : read_raw(in, buf, max);
 }
 
+// Whether a name holds a $ or a ?, which -w may tell of.
+inline bool dollar_or_query(string_view name)
+{
+    for (char c : name)
+        if (c == '$' || c == '?')
+            return true;
+    return false;
+}
+
 // Whether a line with no ! (its line end apart) needs nothing of the
 // stage, without -w and -r: a look that must agree with take_line, and
 // costs less.  The line has no statement right after a label's colon, no
@@ -574,11 +583,18 @@ std::size_t read_source(FILE *in, char *buf, std::size_t max)
 // name or alias where a value stands, no M or odd register as a pair, no
 // operator word and no quoted text that may stand as a value (short_quote),
 // no call of the program's macro named like a Z80 word, and no more
-// operands than its 8080 mnemonic takes.
-bool quiet_line(string_view line)
+// operands than its 8080 mnemonic takes.  Under -w also nothing -w tells:
+// no $, no body the stage is in, no opcode but kov's words, no ORG, and no
+// name spelled like a Z80 reserved word but a register where a register
+// stands (nor ?); the mnemonic whose output -w looks at, as written, is
+// given in `look`.
+bool quiet_line(string_view line, string_view &look)
 {
     if (line[0] == '$')
         return false;  // an option line of the macro assembler, perhaps
+    const bool warnings = options.warnings;
+    if (warnings && input.bodies)
+        return false;
     statement st;
     std::size_t i = statement_head(line, 0, st);
     const std::size_t n = line.size();
@@ -586,6 +602,9 @@ bool quiet_line(string_view line)
         return false;
     string_view op = st.op.of(line);
     const bool aliases = !input.aliases.empty();
+    if (warnings && st.label.len &&
+        (dollar_or_query(st.label.of(line)) || reserved_symbol(st.label.of(line))))
+        return false;
     if (op.empty()) {
         if (st.label.len && !st.colon)
             return false;  // a label alone, perhaps: it gets a colon
@@ -594,6 +613,10 @@ bool quiet_line(string_view line)
     if (i < n && (class_of(line[i]) & quote))
         return false;  // DB'text'
     const word_info *row = word_lookup(op);
+    if (warnings && (!row || same_word(op, "ORG")))
+        return false;
+    if (warnings && row && row->is(foreign))
+        look = op;
     if (!row && (op[0] == '$' || std::memchr(line.data(), '<', line.size())))
         return false;
     if (row && !row->is(i8080 | directive) && input.any_macro && is_macro(op))
@@ -626,13 +649,18 @@ bool quiet_line(string_view line)
             while (i < n && is_name_char(line[i]))
                 ++i;
             string_view name = line.substr(w, i - w);
+            if (warnings && dollar_or_query(name))
+                return false;
             // M or an odd register as the pair of LXI, INX, DCX, DAD, PUSH, POP
             if (operand == 0 && name.size() == 1 && row && row->is(i8080) && std::strchr("MmCcEeLlAa", name[0]) &&
                 pair_mnemonic(op))
                 return false;
-            if ((k & name_begin) && values) {
+            if ((k & name_begin) && (values || warnings)) {
                 const word_info *r = word_lookup(name);
-                if (r && (r->is(operator_word) || (r->is(reg8080 | i8080) && !row->names_register(operand))))
+                if (r && values && (r->is(operator_word) || (r->is(reg8080 | i8080) && !row->names_register(operand))))
+                    return false;
+                if (r && warnings && r->z80_reserved() &&
+                    !(r->is(reg8080 | pair_name) && row && row->names_register(operand)))
                     return false;
             }
             if (aliases && (k & name_begin) && alias_of(name))
@@ -658,6 +686,15 @@ std::pair<string_view, string_view> text_and_end(const char *p, std::size_t n)
     return {string_view(p, text), string_view(p + text, n - text)};
 }
 
+// Under -w, the look at the output line `out` of a quiet line whose
+// mnemonic `op` is foreign: whether the scanner translated it.
+void quiet_look(std::size_t out, string_view op)
+{
+    if (input.looks_at > 1024)
+        forget_looks_met();
+    look_at_output(out, input.source_lines, op, false);
+}
+
 // One whole line of p from `at` to `end`: whether the stage writes it anew.
 inline bool take_line_at(const char *p, std::size_t at, std::size_t end)
 {
@@ -677,7 +714,7 @@ void take_next_run(const char *p, std::size_t n)
 // returns how many it took (that line included; n when none is new).
 std::size_t take_lines(const char *p, std::size_t n, std::size_t &passed)
 {
-    const bool quiet = !options.warnings && !options.rename && target().quick_lines;
+    const bool quiet = !options.rename && target().quick_lines;
     const char *bang = static_cast<const char *>(std::memchr(p, '!', n));
     std::size_t at = 0;
     while (at < n) {
@@ -698,9 +735,12 @@ std::size_t take_lines(const char *p, std::size_t n, std::size_t &passed)
             std::size_t text = end - 1;
             if (text > at && p[text - 1] == '\r')
                 --text;
-            if (quiet_line(string_view(p + at, text - at))) {
+            string_view look;
+            if (quiet_line(string_view(p + at, text - at), look)) {
                 ++input.source_lines;
-                next_output_line();
+                const std::size_t out = next_output_line();
+                if (!look.empty())
+                    quiet_look(out, look);
                 at = end;
                 continue;
             }
