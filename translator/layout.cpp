@@ -1,5 +1,6 @@
 #include "layout.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -34,28 +35,38 @@ std::size_t comment_at(string_view text, std::size_t i)
     return i;
 }
 
+// The first line end in text..end, null for none; a short piece (most of
+// what the scanner writes) looked at without a call.
+inline const char *line_end(const char *text, const char *end)
+{
+    if (end - text > 16)
+        return static_cast<const char *>(std::memchr(text, '\n', static_cast<std::size_t>(end - text)));
+    for (; text < end; ++text)
+        if (*text == '\n')
+            return text;
+    return nullptr;
+}
+
 } // namespace
 
 void put_laid_out(const char *text, std::size_t n, bool own)
 {
-    string &laid = input.laid;
+    line_buffer &laid = input.laid;
     const char *end = text + n;
+    if (!own && laid.empty() && n && end[-1] == '\n')
+        return out_write(text, n);  // whole lines of the source's own text: out as they are
     while (text < end) {
-        const char *nl = static_cast<const char *>(std::memchr(text, '\n', static_cast<std::size_t>(end - text)));
+        const char *nl = line_end(text, end);
         const char *to = nl ? nl + 1 : end;
         laid.append(text, static_cast<std::size_t>(to - text));
         input.laid_own |= own;
         text = to;
         if (!nl)
             return;
-        if (input.laid_own) {
-            static string done;
-            done.clear();
-            lay_out(laid, done);
-            out_write(done.data(), done.size());
-        } else {
+        if (input.laid_own)
+            lay_out(laid.view());
+        else
             out_write(laid.data(), laid.size());
-        }
         laid.clear();
         input.laid_own = false;
     }
@@ -96,17 +107,15 @@ void layout_end()
 {
     if (input.laid.empty())
         return;
-    string done;
     if (input.laid_own)
-        lay_out(input.laid, done);
+        lay_out(input.laid.view());
     else
-        done = input.laid;
-    out_write(done.data(), done.size());
+        out_write(input.laid.data(), input.laid.size());
     input.laid.clear();
     input.laid_own = false;
 }
 
-void lay_out(string_view line, string &to)
+void lay_out(string_view line)
 {
     string_view eol;
     std::size_t n = line.size();
@@ -135,44 +144,52 @@ void lay_out(string_view line, string &to)
     std::size_t op = skip_blanks(text, i), op_end = op;
     while (op_end < n && (class_of(text[op_end]) & opcode_char))
         ++op_end;
-    if (op_end == op) {
-        to.assign(line);
-        return;
-    }
+    if (op_end == op)
+        return out_write(line.data(), line.size());
     std::size_t operands = skip_blanks(text, op_end), comment = comment_at(text, operands), last = comment;
     while (last > operands && is_blank(text[last - 1]))
         --last;
     const bool keep = options.layout == line_layout::keep;
-    const char *sep = options.layout == line_layout::space ? " " : "\t";
+    const string_view sep = options.layout == line_layout::space ? " " : "\t";
+    // written as it is made, its column counted for the comment's
+    std::size_t at = 0;
+    auto put = [&at](string_view piece) {
+        out_write(piece.data(), piece.size());
+        if (options.comment_column)
+            at = column_after(piece, at);
+    };
     if (keep) {
-        to.assign(text.substr(0, last));
+        put(text.substr(0, last));
     } else {
-        to.assign(label);
-        to += sep;
-        to.append(text.substr(op, op_end - op));
+        put(label);
+        put(sep);
+        put(text.substr(op, op_end - op));
         if (last > operands) {
-            to += sep;
-            to.append(text.substr(operands, last - operands));
+            put(sep);
+            put(text.substr(operands, last - operands));
         }
     }
     if (comment == n) {
         // no comment: the source's own blanks at the end stay
-        to.append(text.substr(last));
+        put(text.substr(last));
     } else if (options.comment_column) {
-        std::size_t at = column_after(to, 0), want = options.comment_column - 1;
+        std::size_t want = options.comment_column - 1;
         if (at >= want) {
-            to += sep;
+            put(sep);
         } else {
-            while ((at / 8 + 1) * 8 <= want) {
-                to += '\t';
-                at = (at / 8 + 1) * 8;
+            while ((at / 8 + 1) * 8 <= want)
+                put("\t");  // (put counts its column)
+            static const string spaces(256, ' ');
+            for (std::size_t k = want - at; k > 0;) {
+                const std::size_t m = std::min(k, spaces.size());
+                put(string_view(spaces).substr(0, m));
+                k -= m;
             }
-            to.append(want - at, ' ');
         }
-        to.append(text.substr(comment));
+        put(text.substr(comment));
     } else {
-        to += sep;
-        to.append(text.substr(comment));
+        put(sep);
+        put(text.substr(comment));
     }
-    to.append(eol);
+    put(eol);
 }

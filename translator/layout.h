@@ -34,7 +34,8 @@ bool own_lower(std::string_view word);
 // The input has ended: a last line without a line end goes out too.
 void layout_end();
 
-// One translated line (its line end included) laid out: exactly one tab or
-// one space between the label field, the mnemonic and the operands, no
-// blank but one separator before a comment, the comment at its column.
-void lay_out(std::string_view line, std::string &to);
+// One translated line (its line end included) laid out, to the writer:
+// exactly one tab or one space between the label field, the mnemonic and
+// the operands, no blank but one separator before a comment, the comment
+// at its column.
+void lay_out(std::string_view line);
