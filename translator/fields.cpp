@@ -7,17 +7,20 @@
 
 namespace {
 
-// Whether a whole word at i in line is EQU, SET or MACRO, in any case.
-bool defining_word(std::string_view line, std::size_t i)
+// Whether a whole word at i in line is EQU, SET or MACRO, in any case
+// (its first letter looked at first, without a call).
+bool defining_word_at(std::string_view line, std::size_t i)
 {
-    char c = upper(line[i]);
-    if (c != 'E' && c != 'S' && c != 'M')
-        return false;
     std::size_t e = i;
     while (e < line.size() && is_name_char(line[e]))
         ++e;
     std::string_view w = line.substr(i, e - i);
     return same_word(w, "EQU") || same_word(w, "SET") || same_word(w, "MACRO");
+}
+inline bool defining_word(std::string_view line, std::size_t i)
+{
+    const char c = upper(line[i]);
+    return (c == 'E' || c == 'S' || c == 'M') && defining_word_at(line, i);
 }
 
 // Whether the first-column word line[0..e) begins a statement instead of
@@ -74,17 +77,6 @@ std::size_t comment_bang(std::string_view line, std::size_t i)
 }
 
 } // namespace
-
-std::size_t skip_blanks(std::string_view line, std::size_t i)
-{
-    // runs of eight blanks (an indent of spaces) a step at a time
-    static const char spaces[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    while (i + 8 <= line.size() && std::memcmp(line.data() + i, spaces, 8) == 0)
-        i += 8;
-    while (i < line.size() && is_blank(line[i]))
-        ++i;
-    return i;
-}
 
 namespace {
 

@@ -52,7 +52,12 @@ struct line_fields {
 };
 
 // Past the blanks of line from i on.
-std::size_t skip_blanks(std::string_view line, std::size_t i);
+inline std::size_t skip_blanks(std::string_view line, std::size_t i)
+{
+    while (i < line.size() && is_blank(line[i]))
+        ++i;
+    return i;
+}
 
 // The label and the opcode of the statement that begins at i of a line
 // (i is 0 or follows a !): fills in st from its begin to its op, and

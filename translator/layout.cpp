@@ -89,7 +89,7 @@ bool own_lower(string_view word)
     return letters;
 }
 
-void put_own(string_view text, bool lower)
+void put_own_changed(string_view text, bool lower)
 {
     string lowered;
     if (lower) {

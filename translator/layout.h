@@ -26,8 +26,15 @@ inline void put_source(const char *text, std::size_t n)
         return out_write(text, n);
     put_laid_out(text, n, false);
 }
-// kov's own words, in lower case when `lower`.
-void put_own(std::string_view text, bool lower);
+// kov's own words, in lower case when `lower`: straight to the writer
+// when they are written as they are.
+void put_own_changed(std::string_view text, bool lower);
+inline void put_own(std::string_view text, bool lower)
+{
+    if (lower || input.capture || laying_out())
+        return put_own_changed(text, lower);
+    out_write(text.data(), text.size());
+}
 // Whether kov's own words in a statement whose mnemonic (or first word) is
 // `word` are written in lower case.
 bool own_lower(std::string_view word);
