@@ -20,6 +20,10 @@ int main(int argc, char **argv)
         {"semicolon line and empty line", ";\n\n", ";\n\n"},
         {"empty input", "", ""},
         {"NUL, high bytes, accented letters", "A\0\x80\xc4\xff""B\n"s, "a\0\x80\xc4\xff""b\n"s},
+        // eight bytes at a time: the high bytes whose low seven bits are
+        // capitals, and the bytes beside A and Z, stay
+        {"capitals and their neighbours in one word of eight", "\xc1\xda""AZ\x80\xff@[`{az\x9b\xc0\n",
+         "\xc1\xda""az\x80\xff@[`{az\x9b\xc0\n"},
         {"Ctrl-Z ends the input", "\tNOP\r\n\x1a\x1a", "\tnop\r\n"},
         {"CRLF comment", "\tJMP\tX\t; GO\r\n", "\tjmp\tx\t; GO\r\n"},
         {"* comment line", "* This COMMENT\r\n\tNOP\n*\n", "* This COMMENT\r\n\tnop\n*\n"},
