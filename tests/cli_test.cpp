@@ -452,6 +452,31 @@ void long_and_slow(const program &p)
     unlink(path.c_str());
 }
 
+// kov's run on a source given through a pipe, written 1000 bytes at a time,
+// against its run on the same source given by name: the output, the
+// warnings (the name apart) and the status; the run through the pipe.
+result expect_piped_as_named(const program &kov, const std::string &what, std::vector<std::string> args,
+                           const std::string &text)
+{
+    std::string path = temp_file(text);
+    args.push_back(path);
+    result by_name = run(kov.path, args);
+    run_options piped;
+    piped.args = args;
+    piped.args.back() = "-";
+    piped.stdin_data = text;
+    piped.chunk = 1000;
+    result through = run(kov.path, piped);
+    expect_eq(what + ": the output", through.out, by_name.out);
+    std::string renamed = by_name.err;
+    for (std::size_t at; (at = renamed.find(path + ":")) != std::string::npos;)
+        renamed.replace(at, path.size(), "-");
+    expect_eq(what + ": the warnings", through.err, renamed);
+    expect_int(what + ": the status", through.status, by_name.status);
+    unlink(path.c_str());
+    return through;
+}
+
 // What a pipe gives kov is kept for its second reading in memory up to a
 // limit, and beyond it in a temporary file (the limit set low here by
 // KOV_KEPT_IN_MEMORY): the output is the file's, and a temporary file that
@@ -462,37 +487,18 @@ void kept_beyond_memory(const program &kov)
     std::string text;
     for (int k = 0; text.size() < (300 << 10); ++k)
         text += "L" + std::to_string(k) + ":\tMVI\tA,1!LXI\tH,L" + std::to_string(k) + "\t; a line\n\tLDIR\n\tINX\tQ\n";
-    std::string path = temp_file(text);
-    result by_name = run(kov.path, {"-iw", path});
     setenv("KOV_KEPT_IN_MEMORY", "4096", 1);
-    run_options piped;
-    piped.args = {"-iw", "-"};
-    piped.stdin_data = text;
-    piped.chunk = 1000;
-    result through = run(kov.path, piped);
-    expect_eq("a pipe beyond the memory kept: the output", through.out, by_name.out);
-    std::string renamed = by_name.err;
-    for (std::size_t at; (at = renamed.find(path + ":")) != std::string::npos;)
-        renamed.replace(at, path.size(), "-");
-    expect_eq("a pipe beyond the memory kept: the warnings", through.err, renamed);
-    expect_int("a pipe beyond the memory kept: the status", through.status, 0);
+    expect_int("a pipe beyond the memory kept: status 0",
+               expect_piped_as_named(kov, "a pipe beyond the memory kept", {"-iw"}, text).status, 0);
     // TDL's input, which kov reads six times
     std::string tdl;
     for (int k = 0; tdl.size() < (300 << 10); ++k)
         tdl += "N$" + std::to_string(k) + "\t==\t" + std::to_string(k) + "\n..L" + std::to_string(k % 9) +
                ":\tMOV\tA,N$" + std::to_string(k) + "(X)\t; a line\n\t.BYTE\t1,2\n\tJMPR\t..L" +
                std::to_string(k % 9) + "\n\t.RELOC\n";
-    std::string tdl_path = temp_file(tdl);
-    by_name = run(kov.path, {"--from=tdl", "-w", tdl_path});
-    piped.args = {"--from=tdl", "-w", "-"};
-    piped.stdin_data = tdl;
-    through = run(kov.path, piped);
-    expect_eq("TDL through a pipe beyond the memory kept: the output", through.out, by_name.out);
-    renamed = by_name.err;
-    for (std::size_t at; (at = renamed.find(tdl_path + ":")) != std::string::npos;)
-        renamed.replace(at, tdl_path.size(), "-");
-    expect_eq("TDL through a pipe beyond the memory kept: the warnings", through.err, renamed);
-    unlink(tdl_path.c_str());
+    expect_piped_as_named(kov, "TDL through a pipe beyond the memory kept", {"--from=tdl", "-w"}, tdl);
+    run_options piped;
+    piped.chunk = 1000;
     piped.stdin_data = text;
     setenv("TMPDIR", "/nonexistent-kov-test", 1);
     std::string first = temp_file("\tMOV\tA,B\n");
@@ -506,7 +512,6 @@ void kept_beyond_memory(const program &kov)
     unsetenv("TMPDIR");
     unsetenv("KOV_KEPT_IN_MEMORY");
     unlink(first.c_str());
-    unlink(path.c_str());
 }
 
 // A line of more statements than the stage takes at once: it reads as the

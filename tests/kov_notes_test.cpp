@@ -61,65 +61,65 @@ int main(int argc, char **argv)
                two.err.find(fixture + ":7: warning: BIT") != std::string::npos, 1);
     expect_int("-i: no lower-case warning", two.err.find("-i translates") == std::string::npos, 1);
 
-    // a ! line of statements kov translates, at the top: the lines after it
-    // are still looked at (its second statement's line, 2, once stood for a
-    // statement number, and every later look waited behind it)
-    run_options split;
-    split.args = {"-w", "-"};
-    split.stdin_data = "\tMVI\tA,1!INX\tH\n\tNOP\n\tINX\tQ\n\tMVI\tB,2!MVI\tC,3!INX\tQ\n";
-    expect_eq("warnings after a ! line", run(kov, split).err,
+    // what -w tells of a source on standard input, by case: its options,
+    // the source, the warnings
+    struct told_case {
+        const char *name;
+        std::vector<std::string> args;
+        std::string in, err;
+    };
+    for (const told_case &c : std::vector<told_case>{
+             // a ! line of statements kov translates, at the top: the lines
+             // after it are still looked at (its second statement's line, 2,
+             // once stood for a statement number, and every later look
+             // waited behind it)
+             {"warnings after a ! line", {"-w", "-"},
+              "\tMVI\tA,1!INX\tH\n\tNOP\n\tINX\tQ\n\tMVI\tB,2!MVI\tC,3!INX\tQ\n",
               "-:3: warning: INX left untranslated: kov takes no statement of this form\n"
-              "-:4: warning: INX left untranslated: kov takes no statement of this form\n");
-
-    // a LOCAL line written earlier is told at its own line
-    run_options moved;
-    moved.args = {"-w", "-"};
-    moved.stdin_data = "M\tMACRO\n\tNOP\n\tLOCAL\tC\nC:\tENDM\n";
-    expect_eq("a moved LOCAL line's warning", run(kov, moved).err,
-              "-:3: warning: C is a LOCAL name spelled like a Z80 register or reserved word, which pasmo rejects there; "
-              "-r renames it\n");
-
-    // what -w tells of a line that needs nothing else of the stage: a
-    // register from a macro's parameter named as no Z80 word, a $ in a
-    // name, a label or a value spelled like a Z80 word
-    run_options quiet;
-    quiet.args = {"-w", "-"};
-    quiet.stdin_data = "LOAD\tMACRO\tREG\n\tMVI\tREG,1\n\tENDM\nCON$OUT:\tNOP\n\tNOP\t; $ ?\n"
-                       "EXX:\tNOP\n\tLXI\tH,DJNZ\n";
-    expect_eq("lines with nothing for the stage but what -w tells", run(kov, quiet).err,
+              "-:4: warning: INX left untranslated: kov takes no statement of this form\n"},
+             // a LOCAL line written earlier is told at its own line
+             {"a moved LOCAL line's warning", {"-w", "-"}, "M\tMACRO\n\tNOP\n\tLOCAL\tC\nC:\tENDM\n",
+              "-:3: warning: C is a LOCAL name spelled like a Z80 register or reserved word, which pasmo rejects "
+              "there; -r renames it\n"},
+             // what -w tells of a line that needs nothing else of the stage:
+             // a register from a macro's parameter named as no Z80 word, a $
+             // in a name, a label or a value spelled like a Z80 word
+             {"lines with nothing for the stage but what -w tells", {"-w", "-"},
+              "LOAD\tMACRO\tREG\n\tMVI\tREG,1\n\tENDM\nCON$OUT:\tNOP\n\tNOP\t; $ ?\nEXX:\tNOP\n\tLXI\tH,DJNZ\n",
               "-:2: warning: MVI names a register with the macro's parameter REG: kov cannot translate what only "
               "the expansion makes\n"
               "-:4: warning: names with $ inside, such as CON$OUT: the CP/M assemblers ignore the $, Z80 assemblers "
               "read such names otherwise; -r drops it\n"
               "-:6: warning: EXX (1 use) is a Z80 reserved word used as a symbol; -r renames it\n"
-              "-:7: warning: DJNZ is a Z80 reserved word that this program does not define: -r leaves it\n");
-
-    // for the M80 dialect, a paste after a parameter, which it does not
-    // make; the first line it needs counts for no source line
-    run_options m80;
-    m80.args = {"-w", "--target=m80", "-"};
-    m80.stdin_data = "\tINX\tQ\nM\tMACRO\tF\n\tDB\tF&X,X&F\n\tENDM\n";
-    expect_eq("a paste the M80 dialect does not make", run(kov, m80).err,
+              "-:7: warning: DJNZ is a Z80 reserved word that this program does not define: -r leaves it\n"},
+             // for the M80 dialect, a paste after a parameter, which it does
+             // not make; the first line it needs counts for no source line
+             {"a paste the M80 dialect does not make", {"-w", "--target=m80", "-"},
+              "\tINX\tQ\nM\tMACRO\tF\n\tDB\tF&X,X&F\n\tENDM\n",
               "-:1: warning: INX left untranslated: kov takes no statement of this form\n"
               "-:3: warning: X&F pastes a name that may be an 8080 mnemonic; kov cannot translate what only the "
               "macro's expansion makes\n"
               "-:3: warning: F& pastes text after the parameter F, which the M80 dialect does not (only text&F): "
-              "write the name so by hand\n");
-
-    // for GNU as, what kov leaves as written there
-    run_options gas;
-    gas.args = {"-w", "--target=gas", "-"};
-    gas.stdin_data = "MM\tMACRO\n\tENDM\nMM\tMACRO\n\tENDM\n\tIF\t1 AND NUL X\n\tENDIF\n\tMM\t'a b'\n"
-                     "\tORG\t0F000H\n\tORG\t100H\n";
-    expect_eq("what GNU as takes otherwise", run(kov, gas).err,
+              "write the name so by hand\n"},
+             // for GNU as, what kov leaves as written there
+             {"what GNU as takes otherwise", {"-w", "--target=gas", "-"},
+              "MM\tMACRO\n\tENDM\nMM\tMACRO\n\tENDM\n\tIF\t1 AND NUL X\n\tENDIF\n\tMM\t'a b'\n"
+              "\tORG\t0F000H\n\tORG\t100H\n",
               "-:1: warning: MACRO is left as the CP/M assemblers write it (a macro defined again, <...>, %, a "
               "quote), which gas does not take: write it by hand\n"
               "-:3: warning: MACRO is left as the CP/M assemblers write it (a macro defined again, <...>, %, a "
               "quote), which gas does not take: write it by hand\n"
               "-:5: warning: 1 AND NUL X: gas has no NUL: left as written\n"
-              "-:7: warning: 'a b': gas parts a macro's arguments at blanks, quoted text too: write the call by hand\n"
-              "-:9: warning: ORG\t100H is below an earlier ORG (0F000H), and gas moves no ORG back: assemble that part "
-              "on its own\n");
+              "-:7: warning: 'a b': gas parts a macro's arguments at blanks, quoted text too: write the call by "
+              "hand\n"
+              "-:9: warning: ORG\t100H is below an earlier ORG (0F000H), and gas moves no ORG back: assemble that "
+              "part on its own\n"},
+         }) {
+        run_options o;
+        o.args = c.args;
+        o.stdin_data = c.in;
+        expect_eq(c.name, run(kov, o).err, c.err);
+    }
 
     // -r: a symbol of the program that a Z80 assembler reserves gets a _
     // wherever it stands as one, and nowhere else; a name the program does

@@ -1,6 +1,5 @@
 #include "layout.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -179,12 +178,10 @@ void lay_out(string_view line)
         } else {
             while ((at / 8 + 1) * 8 <= want)
                 put("\t");  // (put counts its column)
-            static const string spaces(256, ' ');
-            for (std::size_t k = want - at; k > 0;) {
-                const std::size_t m = std::min(k, spaces.size());
-                put(string_view(spaces).substr(0, m));
-                k -= m;
-            }
+            // fewer than eight: the next tab would pass it (the text is
+            // longer, for the writer's copy of a short piece)
+            static constexpr char spaces[33] = "                                ";
+            put(string_view(spaces, want - at));
         }
         put(text.substr(comment));
     } else {

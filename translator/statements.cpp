@@ -615,8 +615,8 @@ bool quiet_line(string_view line, string_view &look)
     const word_info *row = word_lookup(op);
     if (warnings && (!row || same_word(op, "ORG")))
         return false;
-    if (warnings && row && row->is(foreign))
-        look = op;
+    if (warnings && row->is(foreign))
+        look = op;  // (under -w an opcode that is none of kov's words went on above)
     if (!row && (op[0] == '$' || std::memchr(line.data(), '<', line.size())))
         return false;
     if (row && !row->is(i8080 | directive) && input.any_macro && is_macro(op))

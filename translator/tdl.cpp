@@ -1516,7 +1516,6 @@ struct tdl_reading::state {
     const std::vector<tdl_value> &given;
     std::vector<std::pair<std::size_t, string>> scratch;  // what a reading tells that is not the writing's
     int reading = 0;
-    bool written = false;
     std::size_t line = 0;
     reader first;
     std::optional<reader> second;
@@ -1544,7 +1543,7 @@ void tdl_reading::next_reading()
 {
     if (++s->reading == 2) {
         // the second time, from what the first counted
-        s->second.emplace(s->given, s->written ? s->scratch : told);
+        s->second.emplace(s->given, told);
         s->second->assigned = s->first.counted;
         s->second->live = s->first.kept;
         s->second->second = true;
@@ -1557,10 +1556,7 @@ void tdl_reading::write_again()
     s->reading = 1;
     s->scratch.clear();
     next_reading();
+    s->second->tell_to(s->scratch);  // told at the first writing
 }
 
-string tdl_reading::write(string_view line)
-{
-    s->written = true;
-    return s->second->line(line, ++s->line);
-}
+string tdl_reading::write(string_view line) { return s->second->line(line, ++s->line); }
