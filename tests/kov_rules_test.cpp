@@ -460,6 +460,9 @@ int main(int argc, char **argv)
         {"first column: a label, with its colon", "LDIR\t;x\n", "LDIR:\t;x\n"},
     });
 
+    std::string many_operands = "B";
+    for (int k = 1; k < 34; ++k)
+        many_operands += ",B";
     // TDL's own forms (--from=tdl), each with its bytes from TDL's table
     auto tdl = [&](const std::vector<golden> &rows) {
         check_table(kov, rows, {"--from=tdl"});
@@ -565,6 +568,9 @@ int main(int argc, char **argv)
          "\tIF\t1\nN\tEQU\t3\n\tENDIF\n\tLD\tA,N\n"},
         {"a line of blanks passes as it is, the last one too", "\tNOP\n\t \n\tNOP\n\t\t",
          "\tNOP\n\t \n\tNOP\n\t\t"},
+        // (each operand was looked up in a 32-bit mask of register places)
+        {"an instruction of 34 operands is left as written", "\tMOV\t" + many_operands + "\n",
+         "\tMOV\t" + many_operands + "\n"},
     });
     check_table(kov, {{"TDL's forms in the case and layout asked", "LAB:  MOV   A,5(X)   ;c\n  JMPR  LAB\n",
                        "LAB:\tld\ta,(ix+5)\t;c\n\tjr\tLAB\n"}},

@@ -1334,7 +1334,7 @@ private:
         for (string_view v : operands_of(ops)) {
             string_view t = trim(v);
             string x;
-            bool named = positions & (1u << k);
+            bool named = k < 32 && (positions & (1u << k));  // (the 33rd operand of a statement names none)
             if (t.size() > 3 && t.back() == ')' && t.rfind('(') > 0) {
                 std::size_t open = t.rfind('(');
                 string_view reg = trim(t.substr(open + 1, t.size() - open - 2));
