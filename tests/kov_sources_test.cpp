@@ -350,6 +350,24 @@ int main(int argc, char **argv)
             "X\tDEFL\t1\n"
             "\tLD\tA,(HL)\n"}},
                 {"--layout=tab"});
+    // the comment found past quotes, a quote after a name and operands
+    // longer than a word of eight, each at the comment column too
+    for (const char *column : {"--layout=tab", "--comment-column=41"}) {
+        const bool tab = column[2] == 'l';
+        check_table(kov, {
+            {"a quoted ; in a long operand", "\tLXI\tH,'A;'+1234H+5678H\t; c\n",
+             "\tLD\tHL,0+('A'+';'*256)+1234H+5678H\t; c\n"},
+            {"a comment after 26 characters", "\tLXI\tH,1234H+5678H+9ABCH+0DEF0H\t\t;x\n",
+             "\tLD\tHL,1234H+5678H+9ABCH+0DEF0H\t;x\n"},
+            {"AF' opens no quote", "\tEXAF\t\t\t; it's\n",
+             tab ? "\tEX\tAF,AF'\t; it's\n" : "\tEX\tAF,AF'\t\t\t; it's\n"},
+            {"a label, a long operand, one space", "LOOP:\tDJNZ\tLOOP+1234H-5678H ;d\n",
+             "LOOP:\tDJNZ\tLOOP+1234H-5678H\t;d\n"},
+            {"a ; in quotes, no comment", "\tMVI\tA,';'\n", "\tLD\tA,';'\n"},
+            {"a ; far into a quote", "\tDB\t1,'ABCDEFGHIJ;K'  ;c\n",
+             "\tDEFB\t1,'ABCDEFGHIJ;K'\t;c\n"},
+        }, {column});
+    }
     check_table(kov, {{"one space", families,
             "START: DEFB 1,2 ; data\n"
             " ADD A,(HL)\n"

@@ -13,9 +13,9 @@
 
 // Whether lines are laid out (--layout other than keep, a comment column).
 inline bool laying_out() { return options.layout != line_layout::keep || options.comment_column; }
-// Text on its way to a line that is laid out when kov wrote words of its
-// own (own) in it.
-void put_laid_out(const char *text, std::size_t n, bool own);
+// The source's text on its way to a line that is laid out when kov wrote
+// words of its own in it.
+void put_laid_out(const char *text, std::size_t n);
 // The source's text, as written: straight to the writer unless lines are
 // laid out.
 inline void put_source(const char *text, std::size_t n)
@@ -24,10 +24,11 @@ inline void put_source(const char *text, std::size_t n)
         return void(input.capture->append(text, n));
     if (!laying_out())
         return out_write(text, n);
-    put_laid_out(text, n, false);
+    put_laid_out(text, n);
 }
 // kov's own words, in lower case when `lower`: straight to the writer
-// when they are written as they are.
+// when they are written as they are, into the line being laid out when
+// lines are (they hold no line end).
 void put_own_changed(std::string_view text, bool lower);
 inline void put_own(std::string_view text, bool lower)
 {
