@@ -4,7 +4,8 @@
 // lower-case letter, the two scanners give the same output; -w changes
 // nothing of it; and the input cut in two, its halves translated one after
 // the other in this one process, give each the warnings it gives alone.
-// Then the same input read as TDL's dialect (--from=tdl): no crash, the two
+// --layout and --comment-column change nothing but blanks.  Then the same
+// input read as TDL's dialect (--from=tdl): no crash, the two
 // scanners alike on a source with no lower-case letter, -w changing nothing.
 #include "whole_input.h"
 
@@ -62,6 +63,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (whole.out != out)
         std::abort();
     scan_noted(data, size, true);
+    // laid out, the same text but for its blanks
+    auto unblanked = [](std::string text) {
+        text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; }), text.end());
+        return text;
+    };
+    const std::string bare = unblanked(out);
+    for (unsigned column : {0u, 33u}) {
+        options.layout = column ? line_layout::space : line_layout::tab;
+        options.comment_column = column;
+        std::string laid = scan_input(data, size, kov_scan, no_scanner_to_reset);
+        options.layout = line_layout::keep;
+        options.comment_column = 0;
+        if (unblanked(laid) != bare)
+            std::abort();
+    }
     // the second half after the first, then the first after the second
     std::size_t half = size / 2;
     noted first = scan_noted(data, half, false);
