@@ -24,6 +24,7 @@ int main(int argc, char **argv)
         // capitals, and the bytes beside A and Z, stay
         {"capitals and their neighbours in one word of eight", "\xc1\xda""AZ\x80\xff@[`{az\x9b\xc0\n",
          "\xc1\xda""az\x80\xff@[`{az\x9b\xc0\n"},
+        {"capitals and their neighbours in a piece of four to seven", "\xc1@[Z\xda`\n", "\xc1@[z\xda`\n"},
         {"Ctrl-Z ends the input", "\tNOP\r\n\x1a\x1a", "\tnop\r\n"},
         {"CRLF comment", "\tJMP\tX\t; GO\r\n", "\tjmp\tx\t; GO\r\n"},
         {"* comment line", "* This COMMENT\r\n\tNOP\n*\n", "* This COMMENT\r\n\tnop\n*\n"},
@@ -31,6 +32,29 @@ int main(int argc, char **argv)
         {"* lines after code, a comment and a quote", "A\n* B\n;C\n* D\n'E\n* F\n\n* G", "a\n* B\n;C\n* D\n'E\n* F\n\n* G"},
         {"* line alone without a line end", "* End", "* End"},
         {"Ctrl-Z in a first * line", "* A\x1a* B\n", "* A"},
+        // the comments that the reader keeps past the scanner, and those it
+        // leaves to it
+        {"comments of no, one and two characters", "A;\nB;X\nC;XY\nD ;XYZ\n", "a;\nb;X\nc;XY\nd ;XYZ\n"},
+        {"a quote before the comment, a quote in it", "'A';B\nC;'D\nE\n\"F\" ;G\n", "'A';B\nc;'D\ne\n\"F\" ;G\n"},
+        {"comments in * lines after code and after a comment", "A\n* B;CD\n;EF\n* G;HI\nJ\n",
+         "a\n* B;CD\n;EF\n* G;HI\nj\n"},
+        {"a NUL, 0xFF and 0xFF 0xC2 in a comment", "A;B\0C\xff\xc2\xff\nD\n"s, "a;B\0C\xff\xc2\xff\nd\n"s},
+        {"Ctrl-Z in a comment", "A;BC\x1a" "D", "a;BC"},
     });
+    // comments across every place where a read of the input ends, and one
+    // longer than the scanner's buffer
+    std::string in, want;
+    for (int k = 0; in.size() < 200000; ++k) {
+        std::string code = "\tMVI\tA," + std::string(k % 7, 'X'), comment = ";Z" + std::string(k % 13, 'Q');
+        if (k == 3000)
+            comment += std::string(100000, 'R');
+        in += code + (k % 3 ? "\t" + comment : "") + (k % 5 ? "\n" : "\r\n");
+        want += "\tmvi\ta," + std::string(k % 7, 'x') + (k % 3 ? "\t" + comment : "") + (k % 5 ? "\n" : "\r\n");
+        // a quote that holds a semicolon, the comment after it
+        const std::string quoted = "'" + std::string(k % 23, 'Y') + ";Y' ;C\n";
+        in += "\tDB\t" + quoted;
+        want += "\tdb\t" + quoted;
+    }
+    check_table(argv[1], {{"comments across reads", in, want}});
     return finish();
 }
