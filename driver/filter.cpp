@@ -181,14 +181,18 @@ void check_input(bool on)
     check.on = check.counting = on;
 }
 
+void tell_warning(FILE *to, const char *name, std::size_t line, const std::string &text)
+{
+    const std::string told = std::string(name) + ":" + std::to_string(line) + ": warning: " + text + "\n";
+    std::fwrite(told.data(), 1, told.size(), to);
+}
+
 void tell_input_checks(const char *name, FILE *to)
 {
     const input_check &c = check;
     if (!c.on)
         return;
-    auto warn = [&](std::size_t line, const std::string &text) {
-        std::fprintf(to, "%s:%zu: warning: %s\n", name, line, text.c_str());
-    };
+    auto warn = [&](std::size_t line, const std::string &text) { tell_warning(to, name, line, text); };
     const bool binary = c.binary_lines >= 8;  // more than a few lines
     // lines that end in CR alone: more CRs alone than line ends (a stray
     // CR in a line is no line end of the file's)

@@ -67,6 +67,8 @@ int scan_whole(FILE *in, const char *name, scan_fn scan);
 // "NAME:LINE: warning: TEXT" when the input has ended.
 void check_input(bool on);
 void tell_input_checks(const char *name, FILE *to);
+// One warning about an input, "NAME:LINE: warning: TEXT", onto `to`.
+void tell_warning(FILE *to, const char *name, std::size_t line, const std::string &text);
 
 // Where the output of scan_whole goes instead of standard output, for a
 // program that keeps it (the web page's module); null is standard output.

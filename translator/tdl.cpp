@@ -1,7 +1,6 @@
 #include "tdl.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -1022,8 +1021,9 @@ private:
                 v = p.given;
             if (v.empty() && !p.name.empty() && p.name[0] == '%') {
                 // a name of this expansion's own, of six characters
-                char made[8];
-                std::snprintf(made, sizeof made, "%%%05u", ++made_names % 100000);
+                char made[] = "%00000";
+                for (unsigned k = ++made_names % 100000, d = 5; d > 0; k /= 10, --d)
+                    made[d] = static_cast<char>('0' + k % 10);
                 v = made;
             }
             value[p.name] = v;

@@ -194,7 +194,7 @@ void warnings_end()
     const warning *last = nullptr;
     for (const warning &w : input.warnings) {
         if (!last || last->line != w.line || last->what != w.what)
-            std::fprintf(options.to, "%s:%zu: warning: %s\n", input.name.c_str(), w.line, w.text.c_str());
+            tell_warning(options.to, input.name.c_str(), w.line, w.text);
         last = &w;
     }
     std::fflush(options.to);

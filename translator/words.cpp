@@ -1,7 +1,6 @@
 #include "words.h"
 
 #include <cstdint>
-#include <cstdio>
 
 namespace {
 
@@ -112,7 +111,14 @@ std::string lower(std::string_view s)
 
 std::string hex_number(unsigned v)
 {
-    char hex[12];
-    std::snprintf(hex, sizeof hex, "%X", v);
-    return (hex[0] > '9' ? "0" : "") + std::string(hex) + "H";
+    char digits[8];
+    std::size_t n = 0;
+    do {
+        digits[n++] = "0123456789ABCDEF"[v & 15];
+        v >>= 4;
+    } while (v);
+    std::string r = digits[n - 1] > '9' ? "0" : "";
+    while (n)
+        r += digits[--n];
+    return r + "H";
 }
