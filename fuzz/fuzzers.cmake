@@ -1,7 +1,11 @@
 # Included from the top level, where the generated scanners are known.
 # libFuzzer targets: the scanners with the programs' reader and writer, no
 # main.  ctest runs each for a bounded time, from a seed corpus made of the
-# test fixtures; what it finds new goes to the build tree.
+# test fixtures; what it finds new goes to the build tree.  An input may
+# take tens of seconds under the sanitizers and still be no hang: a TDL
+# macro that calls itself expands up to its limit (4 MB of text, in half a
+# second of the release build), each expansion read again as TDL, and
+# the kov target reads each input as TDL three times.
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "KOV_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++)")
 endif()
@@ -16,7 +20,7 @@ function(add_fuzzer name)
   set(corpus ${CMAKE_BINARY_DIR}/fuzz/${name}-corpus)
   file(MAKE_DIRECTORY ${corpus})
   add_test(NAME ${name}
-           COMMAND ${name} -max_total_time=${KOV_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+           COMMAND ${name} -max_total_time=${KOV_FUZZ_SECONDS} -timeout=90 -rss_limit_mb=2048
                    -print_final_stats=1 -artifact_prefix=${CMAKE_BINARY_DIR}/fuzz/${name}-
                    ${corpus}
                    ${PROJECT_SOURCE_DIR}/tests/roundtrip ${PROJECT_SOURCE_DIR}/examples)
