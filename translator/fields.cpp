@@ -76,11 +76,6 @@ std::size_t comment_bang(std::string_view line, std::size_t i)
     return std::string_view::npos;
 }
 
-} // namespace
-
-namespace {
-
-
 // The head of a statement, in the body of each of its two callers.
 [[gnu::always_inline]] inline std::size_t read_head(std::string_view line, std::size_t i, statement &st)
 {

@@ -145,10 +145,6 @@ private:
     std::size_t at_ = 0;
 };
 
-} // namespace
-
-namespace {
-
 // Source text with a line end in it on its way to laid-out lines: each
 // line it ends laid out, or written as it is when it holds no word of kov's.
 [[gnu::noinline]] void end_laid_lines(const char *text, std::size_t n)
