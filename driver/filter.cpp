@@ -681,6 +681,8 @@ void out_write_input(const char *text, std::size_t n)
     out_write(escaped_text.data(), escaped_text.size());
 }
 
+void out_detail::make_room() { flush_buffer(); }
+
 void out_detail::write_long(const char *text, std::size_t n)
 {
     if (n <= obuf_size - olen) {

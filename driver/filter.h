@@ -131,20 +131,28 @@ constexpr std::size_t size = 1 << 16;
 extern char buf[size];
 extern std::size_t len;
 void write_long(const char *text, std::size_t n);
+void make_room();
 }
 
-// n bytes, at most 32, as two copies of a fixed size that overlap
+// n bytes, at most 32, as two copies of a fixed size that overlap; both
+// read before either is written, so that `to` may be at or before `from`
+// in the same bytes
+template <std::size_t size> inline void copy_two(char *to, const char *from, std::size_t n)
+{
+    char a[size], b[size];
+    std::memcpy(a, from, size);
+    std::memcpy(b, from + n - size, size);
+    std::memcpy(to, a, size);
+    std::memcpy(to + n - size, b, size);
+}
 inline void copy_short(char *to, const char *from, std::size_t n)
 {
     if (n >= 16) {
-        std::memcpy(to, from, 16);
-        std::memcpy(to + n - 16, from + n - 16, 16);
+        copy_two<16>(to, from, n);
     } else if (n >= 8) {
-        std::memcpy(to, from, 8);
-        std::memcpy(to + n - 8, from + n - 8, 8);
+        copy_two<8>(to, from, n);
     } else if (n >= 4) {
-        std::memcpy(to, from, 4);
-        std::memcpy(to + n - 4, from + n - 4, 4);
+        copy_two<4>(to, from, n);
     } else {
         for (std::size_t i = 0; i < n; ++i)
             to[i] = from[i];
@@ -159,6 +167,18 @@ inline void out_write(const char *text, std::size_t n)
     copy_short(buf + len, text, n);
     len += n;
 }
+
+// Room for n bytes, n at most the buffer's size, at the end of the output
+// buffer (written out first where they do not fit), for a program that
+// makes its output in place: it fills them, then calls out_wrote(n).
+inline char *out_room(std::size_t n)
+{
+    using namespace out_detail;
+    if (n > size - len)
+        make_room();
+    return buf + len;
+}
+inline void out_wrote(std::size_t n) { out_detail::len += n; }
 
 // Input bytes that a program copies to the output itself, past the reader
 // (lower's leading * lines): written as the reader gives bytes to a

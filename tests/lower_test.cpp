@@ -55,6 +55,22 @@ int main(int argc, char **argv)
         in += "\tDB\t" + quoted;
         want += "\tdb\t" + quoted;
     }
-    check_table(argv[1], {{"comments across reads", in, want}});
+    // code of every length to 40 (the words of eight and four, their
+    // overlap, the bytes alone), each piece ended by a comment, a quote or
+    // a line end; and code longer than the writer's buffer
+    std::string pieces, lowered;
+    for (std::size_t n = 1; n <= 40; ++n) {
+        std::string code(n, 'Q');
+        code.front() = 'A', code.back() = 'Z';
+        std::string low(code.size(), 'q');
+        low.front() = 'a', low.back() = 'z';
+        const char *after[] = {";KEEP\n", "'KEEP'\n", "\n"};
+        pieces += code + after[n % 3];
+        lowered += low + after[n % 3];
+    }
+    check_table(argv[1], {{"comments across reads", in, want},
+                          {"code of every length to 40", pieces, lowered},
+                          {"code longer than the writer's buffer", std::string(100000, 'X') + ";Y\n",
+                           std::string(100000, 'x') + ";Y\n"}});
     return finish();
 }
