@@ -77,7 +77,7 @@ std::size_t comment_bang(std::string_view line, std::size_t i)
 }
 
 // The head of a statement, in the body of each of its two callers.
-[[gnu::always_inline]] inline std::size_t read_head(std::string_view line, std::size_t i, statement &st)
+[[gnu::always_inline]] inline std::size_t read_head(std::string_view line, std::size_t i, head_fields &st)
 {
     const std::size_t n = line.size();
     st.begin = i;
@@ -127,7 +127,7 @@ std::size_t comment_bang(std::string_view line, std::size_t i)
 
 } // namespace
 
-std::size_t statement_head(std::string_view line, std::size_t i, statement &st) { return read_head(line, i, st); }
+std::size_t statement_head(std::string_view line, std::size_t i, head_fields &st) { return read_head(line, i, st); }
 
 namespace {
 

@@ -30,14 +30,20 @@ struct operand_name : field {
     unsigned operand = 0;
 };
 
-struct statement {
-    std::size_t begin = 0, end = 0;  // its text: after the ! before it, up to the ! after it or the line end
-    std::size_t code_end = 0;        // where its comment begins (its end when it has none)
+// A statement's head: what statement_head reads, all that a quick look at a
+// line needs (and few bytes to clear, once a line).
+struct head_fields {
+    std::size_t begin = 0;           // its text begins after the ! before it
     field label;
     bool colon = false;              // the label ends in a colon
     field op;                        // the opcode field
-    std::size_t first = 0, last = 0; // its names in line_fields::names
     bool code = false;               // it holds more than blanks before its comment
+};
+
+struct statement : head_fields {
+    std::size_t end = 0;             // its text ends at the ! after it or the line end
+    std::size_t code_end = 0;        // where its comment begins (its end when it has none)
+    std::size_t first = 0, last = 0; // its names in line_fields::names
     unsigned operands = 0;           // how many: its commas and one, none when its operand field is empty
     bool comment_bang = false;       // a ! in its comment ends it (a statement follows)
 };
@@ -62,7 +68,7 @@ inline std::size_t skip_blanks(std::string_view line, std::size_t i)
 // The label and the opcode of the statement that begins at i of a line
 // (i is 0 or follows a !): fills in st from its begin to its op, and
 // returns where its operand field begins.
-std::size_t statement_head(std::string_view line, std::size_t i, statement &st);
+std::size_t statement_head(std::string_view line, std::size_t i, head_fields &st);
 
 // Splits a line, its line end removed.  An empty line has no statements,
 // and a comment line (; or * in the first column) none unless a ! ends its

@@ -341,7 +341,7 @@ void learn_statements(string_view line, const line_fields &f);
     // a line of one statement: its head tells its names, unless it is an
     // alias, an EXTRN or a PUBLIC, which the whole split reads
     if (!bang || !std::memchr(line.data(), '!', line.size())) {
-        statement st;
+        head_fields st;
         statement_head(line, 0, st);
         string_view op = st.op.of(line);
         if (body_word(op))
@@ -595,7 +595,7 @@ bool quiet_line(string_view line, string_view &look)
     const bool warnings = options.warnings;
     if (warnings && input.bodies)
         return false;
-    statement st;
+    head_fields st;
     std::size_t i = statement_head(line, 0, st);
     const std::size_t n = line.size();
     if (st.colon && st.op.len && line[st.op.at - 1] == ':')

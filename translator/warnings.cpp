@@ -34,7 +34,7 @@ void check_output_line(string_view line, const kov_input::output_look &look)
     if (line.empty() || line[0] == ';' || line[0] == '*')
         return;
     const std::size_t at = look.source;
-    statement st;
+    head_fields st;
     std::size_t i = statement_head(line, 0, st);
     std::vector<string> values;
     if (look.values)
