@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "filter.h"
+#include "find_byte.h"
 #include "input.h"
 #include "dialect.h"
 #include "layout.h"
@@ -520,7 +521,7 @@ void learn_program(FILE *in)
         const char *p = buf.data(), *end = p + got;
         const char *bang = static_cast<const char *>(std::memchr(p, '!', got));
         while (p < end) {
-            const char *nl = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            const char *nl = find_byte(p, end, '\n');
             if (!nl) {
                 part.append(p, static_cast<std::size_t>(end - p));
                 break;
@@ -718,7 +719,7 @@ std::size_t take_lines(const char *p, std::size_t n, std::size_t &passed)
     const char *bang = static_cast<const char *>(std::memchr(p, '!', n));
     std::size_t at = 0;
     while (at < n) {
-        const char *nl = static_cast<const char *>(std::memchr(p + at, '\n', n - at));
+        const char *nl = find_byte(p + at, p + n, '\n');
         std::size_t end = nl ? static_cast<std::size_t>(nl - p) + 1 : n;
         if (bang && bang < p + at)
             bang = static_cast<const char *>(std::memchr(p + at, '!', n - at));
