@@ -2,6 +2,8 @@
 // the exact output it must give.
 #include "harness.h"
 
+using namespace std::string_literals;
+
 int main(int argc, char **argv)
 {
     if (argc < 2)
@@ -526,6 +528,12 @@ int main(int argc, char **argv)
         {".ASCII any delimiter and [n]", "\t.ASCII\t/AB'C/[13]\n", "\tDEFB\t'AB''C',13\n"},
         {".ASCIS", "\t.ASCIS\t\"OK\"\n", "\tDEFB\t'O','K'+80H\n"},
         {".ASCIZ", "\t.ASCIZ\t'HI'\n", "\tDEFB\t'HI',0\n"},
+        // a 0xFF and a run of NULs are one character each, as delimiters
+        // and as the last character of a .ASCIS
+        {".ASCIS ending in 0xFF", "\t.ASCIS\t/A\xff/\n", "\tDEFB\t'A',0FFH\n"},
+        {".ASCIS ending in NULs", "\t.ASCIS\t/AB\0\0\0/\n"s, "\tDEFB\t'AB\0\0',80H\n"s},
+        {".ASCIS between two 0xFF", "\t.ASCIS\t\xff" "AB\xff\n", "\tDEFB\t'A','B'+80H\n"},
+        {".ASCII between two NULs", "\t.ASCII\t\0AB\0\n"s, "\tDEFB\t'AB'\n"},
         {".ASCII that runs on", "\t.ASCII\t/A\nB/\n", "\tDEFB\t'A',0DH,0AH\n\tDEFB\t'B'\n"},
         {".LOC .END", "\t.LOC\t100H\n\t.END\n", "\tORG\t100H\n\tEND\n"},
         {"listing pseudo-ops", "\t.PABS\n.XLINK\n", "\t;.PABS\n;.XLINK\n"},

@@ -34,6 +34,53 @@ std::size_t name_end(string_view s, std::size_t i)
     return i;
 }
 
+// The reader's escapes: 0xFF and 0xC0 for a byte 0xFF; 0xFF, a count
+// (bytes 0x80 to 0xBF, six bits each, the lowest first) and 0xC1 for a run
+// of NULs.  What TDL reads a character at a time takes an escape as one
+// character: where the character at i ends.
+std::size_t character_end(string_view s, std::size_t i)
+{
+    if (s[i] != '\xFF')
+        return i + 1;
+    std::size_t e = i + 1;
+    if (e < s.size() && s[e] == '\xC0')
+        return e + 1;
+    while (e < s.size() && static_cast<unsigned char>(s[e]) >= 0x80 && static_cast<unsigned char>(s[e]) <= 0xBF)
+        ++e;
+    return e < s.size() && s[e] == '\xC1' ? e + 1 : e;
+}
+
+// Where the character c (a byte, or an escape) comes next in s from i;
+// npos for none.
+std::size_t find_character(string_view s, string_view c, std::size_t i)
+{
+    for (std::size_t e; i < s.size(); i = e) {
+        e = character_end(s, i);
+        if (s.substr(i, e - i) == c)
+            return i;
+    }
+    return string_view::npos;
+}
+
+// The escape of a run of n NULs (n at least 1).
+string nul_run(std::size_t n)
+{
+    string r = "\xFF";
+    for (; n; n >>= 6)
+        r += static_cast<char>(0x80 | (n & 63));
+    return r + "\xC1";
+}
+
+// How many NULs the escape of a run stands for.
+std::size_t nuls_in(string_view run)
+{
+    std::size_t n = 0;
+    unsigned shift = 0;
+    for (std::size_t k = 1; k < run.size() && run[k] != '\xC1' && shift < 60; ++k, shift += 6)
+        n |= static_cast<std::size_t>(run[k] & 63) << shift;
+    return n;
+}
+
 // A ..local label.
 bool is_local(string_view w) { return w.size() >= 2 && w[0] == '.' && w[1] == '.'; }
 
@@ -645,7 +692,7 @@ private:
     bool located = false;
     string reloc_name;
     bool ascii_open = false;  // a .ASCII text runs on
-    char ascii_delim = 0;
+    string ascii_delim;       // its delimiter: a byte, or an escape
     string ascii_op;
 
     void tell(string text) { told->emplace_back(at, std::move(text)); }
@@ -1422,7 +1469,7 @@ private:
         std::size_t i = 0;
         if (ascii_open) {
             // the text that runs on: its line end is in it
-            std::size_t close = s.find(ascii_delim);
+            std::size_t close = find_character(s, ascii_delim, 0);
             string_view text = close == string_view::npos ? s : s.substr(0, close);
             if (!text.empty())
                 items.push_back(mac_text(text));
@@ -1433,7 +1480,7 @@ private:
                 return;
             }
             ascii_open = false;
-            i = close + 1;
+            i = close + ascii_delim.size();
         }
         while (true) {
             i = skip_blanks(s, i);
@@ -1447,10 +1494,11 @@ private:
                 i = e;
                 continue;
             }
-            char d = s[i];
-            std::size_t close = s.find(d, i + 1);
+            const std::size_t from = character_end(s, i);
+            const string d(s.substr(i, from - i));
+            std::size_t close = find_character(s, d, from);
             if (close == string_view::npos) {
-                string_view text = s.substr(i + 1);
+                string_view text = s.substr(from);
                 if (!text.empty())
                     items.push_back(mac_text(text));
                 items.push_back("0DH");
@@ -1460,9 +1508,9 @@ private:
                 i = s.size();
                 break;
             }
-            if (close > i + 1)
-                items.push_back(mac_text(s.substr(i + 1, close - i - 1)));
-            i = close + 1;
+            if (close > from)
+                items.push_back(mac_text(s.substr(from, close - from)));
+            i = close + d.size();
         }
         if (i < s.size() && !expanding)
             comment += string(s.substr(i));
@@ -1471,11 +1519,25 @@ private:
         if (!ascii_open && ascii_op == ".ASCIS" && !items.empty()) {
             string &last = items.back();
             if (last[0] == '\'') {
-                // 'text' -> 'tex','t'+80H; a quote is written doubled
+                // 'text' -> 'tex','t'+80H; a quote is written doubled, and
+                // an escape is one character (a 0xFF stays 0FFH, the last
+                // NUL of a run becomes 80H)
                 string body = last.substr(1, last.size() - 2);
-                std::size_t cut = body.size() >= 2 && body.compare(body.size() - 2, 2, "''") == 0 ? body.size() - 2
-                                                                                               : body.size() - 1;
+                std::size_t cut = 0;  // where its last character begins
+                for (std::size_t k = 0; k < body.size();) {
+                    cut = k;
+                    k = body.compare(k, 2, "''") == 0 ? k + 2 : character_end(body, k);
+                }
                 string lastc = "'" + body.substr(cut) + "'+80H";
+                if (body[cut] == '\xFF') {
+                    const string run = body.substr(cut);
+                    const std::size_t nuls = run.size() > 1 && run[1] == '\xC0' ? 0 : nuls_in(run);
+                    lastc = nuls ? "80H" : "0FFH";
+                    if (nuls > 1) {
+                        body = body.substr(0, cut) + nul_run(nuls - 1);
+                        cut = body.size();
+                    }
+                }
                 if (cut == 0)
                     last = lastc;
                 else {
