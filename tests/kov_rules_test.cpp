@@ -2,8 +2,6 @@
 // the exact output it must give.
 #include "harness.h"
 
-using namespace std::string_literals;
-
 int main(int argc, char **argv)
 {
     if (argc < 2)
@@ -512,6 +510,7 @@ int main(int argc, char **argv)
     });
 
     // TDL's pseudo-ops, names and expressions, read into MAC's
+    const std::string ff(1, '\xff'), nul(1, '\0');
     tdl({
         {"==", "BDOS\t==\t5\n", "BDOS\tEQU\t5\n"},
         {"= given once", "CPM\t=\t0\n", "CPM\tEQU\t0\n"},
@@ -530,10 +529,10 @@ int main(int argc, char **argv)
         {".ASCIZ", "\t.ASCIZ\t'HI'\n", "\tDEFB\t'HI',0\n"},
         // a 0xFF and a run of NULs are one character each, as delimiters
         // and as the last character of a .ASCIS
-        {".ASCIS ending in 0xFF", "\t.ASCIS\t/A\xff/\n", "\tDEFB\t'A',0FFH\n"},
-        {".ASCIS ending in NULs", "\t.ASCIS\t/AB\0\0\0/\n"s, "\tDEFB\t'AB\0\0',80H\n"s},
-        {".ASCIS between two 0xFF", "\t.ASCIS\t\xff" "AB\xff\n", "\tDEFB\t'A','B'+80H\n"},
-        {".ASCII between two NULs", "\t.ASCII\t\0AB\0\n"s, "\tDEFB\t'AB'\n"},
+        {".ASCIS ending in 0xFF", "\t.ASCIS\t/A" + ff + "/\n", "\tDEFB\t'A',0FFH\n"},
+        {".ASCIS ending in NULs", "\t.ASCIS\t/AB" + nul + nul + nul + "/\n", "\tDEFB\t'AB" + nul + nul + "',80H\n"},
+        {".ASCIS between two 0xFF", "\t.ASCIS\t" + ff + "AB" + ff + "\n", "\tDEFB\t'A','B'+80H\n"},
+        {".ASCII between two NULs", "\t.ASCII\t" + nul + "AB" + nul + "\n", "\tDEFB\t'AB'\n"},
         {".ASCII that runs on", "\t.ASCII\t/A\nB/\n", "\tDEFB\t'A',0DH,0AH\n\tDEFB\t'B'\n"},
         {".LOC .END", "\t.LOC\t100H\n\t.END\n", "\tORG\t100H\n\tEND\n"},
         {"listing pseudo-ops", "\t.PABS\n.XLINK\n", "\t;.PABS\n;.XLINK\n"},
