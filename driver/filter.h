@@ -6,9 +6,11 @@
 // outcome into the exit status.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <cstring>
 
 // The program's scanner: scans all of `in` as a whole input of its own (its
@@ -167,6 +169,42 @@ inline void out_write(const char *text, std::size_t n)
     copy_short(buf + len, text, n);
     len += n;
 }
+
+// Text gathered a piece at a time (kov's line being laid out, lower's
+// comments kept past its scanner), a short piece that fits copied inline
+// (the storage's size is its room).
+class line_buffer {
+public:
+    const char *data() const { return room_.data(); }
+    std::size_t size() const { return len_; }
+    bool empty() const { return len_ == 0; }
+    void clear() { len_ = 0; }
+    std::string_view view() const { return std::string_view(room_.data(), len_); }
+    // the first n bytes go
+    void erase_front(std::size_t n)
+    {
+        std::memmove(&room_[0], room_.data() + n, len_ - n);
+        len_ -= n;
+    }
+    void append(const char *p, std::size_t n)
+    {
+        if (n > 32 || n > room_.size() - len_)
+            return append_long(p, n);
+        copy_short(&room_[len_], p, n);
+        len_ += n;
+    }
+
+private:
+    void append_long(const char *p, std::size_t n)
+    {
+        if (n > room_.size() - len_)
+            room_.resize(std::max(2 * room_.size(), len_ + n + 64));
+        std::memcpy(&room_[len_], p, n);
+        len_ += n;
+    }
+    std::string room_;
+    std::size_t len_ = 0;
+};
 
 // Room for n bytes, n at most the buffer's size, at the end of the output
 // buffer (written out first where they do not fit), for a program that

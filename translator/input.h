@@ -31,35 +31,6 @@ enum class line_layout { keep, tab, space };
 // and the CP/M assemblers' forms, or TDL's Z80 dialect.
 enum class source_dialect { intel, tdl };
 
-// A line's text gathered a piece at a time, a short piece that fits copied
-// inline (the storage's size is its room).
-class line_buffer {
-public:
-    const char *data() const { return room_.data(); }
-    std::size_t size() const { return len_; }
-    bool empty() const { return len_ == 0; }
-    void clear() { len_ = 0; }
-    std::string_view view() const { return std::string_view(room_.data(), len_); }
-    void append(const char *p, std::size_t n)
-    {
-        if (n > 32 || n > room_.size() - len_)
-            return append_long(p, n);
-        copy_short(&room_[len_], p, n);
-        len_ += n;
-    }
-
-private:
-    void append_long(const char *p, std::size_t n)
-    {
-        if (n > room_.size() - len_)
-            room_.resize(std::max(2 * room_.size(), len_ + n + 64));
-        std::memcpy(&room_[len_], p, n);
-        len_ += n;
-    }
-    std::string room_;
-    std::size_t len_ = 0;
-};
-
 struct kov_options {
     bool warnings = false;  // -w
     bool rename = false;    // -r
