@@ -510,7 +510,7 @@ int main(int argc, char **argv)
     });
 
     // TDL's pseudo-ops, names and expressions, read into MAC's
-    const std::string ff(1, '\xff'), nul(1, '\0');
+    const std::string ff(1, '\xff'), nul(1, '\0'), high(1, '\xe9');
     tdl({
         {"==", "BDOS\t==\t5\n", "BDOS\tEQU\t5\n"},
         {"= given once", "CPM\t=\t0\n", "CPM\tEQU\t0\n"},
@@ -532,6 +532,7 @@ int main(int argc, char **argv)
         {".ASCIS ending in 0xFF", "\t.ASCIS\t/A" + ff + "/\n", "\tDEFB\t'A',0FFH\n"},
         {".ASCIS ending in NULs", "\t.ASCIS\t/AB" + nul + nul + nul + "/\n", "\tDEFB\t'AB" + nul + nul + "',80H\n"},
         {".ASCIS between two 0xFF", "\t.ASCIS\t" + ff + "AB" + ff + "\n", "\tDEFB\t'A','B'+80H\n"},
+        {".ASCIS ending in a byte above 7FH", "\t.ASCIS\t/A" + high + "/\n", "\tDEFB\t'A',0E9H\n"},
         {".ASCII between two NULs", "\t.ASCII\t" + nul + "AB" + nul + "\n", "\tDEFB\t'AB'\n"},
         {".ASCII that runs on", "\t.ASCII\t/A\nB/\n", "\tDEFB\t'A',0DH,0AH\n\tDEFB\t'B'\n"},
         {".LOC .END", "\t.LOC\t100H\n\t.END\n", "\tORG\t100H\n\tEND\n"},

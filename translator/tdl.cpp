@@ -1521,14 +1521,18 @@ private:
             if (last[0] == '\'') {
                 // 'text' -> 'tex','t'+80H; a quote is written doubled, and
                 // an escape is one character (a 0xFF stays 0FFH, the last
-                // NUL of a run becomes 80H)
+                // NUL of a run becomes 80H); a byte that has its high bit
+                // already is written as its number, since 'c'+80H would run
+                // past a byte
                 string body = last.substr(1, last.size() - 2);
                 std::size_t cut = 0;  // where its last character begins
                 for (std::size_t k = 0; k < body.size();) {
                     cut = k;
                     k = body.compare(k, 2, "''") == 0 ? k + 2 : character_end(body, k);
                 }
-                string lastc = "'" + body.substr(cut) + "'+80H";
+                string lastc = static_cast<unsigned char>(body[cut]) >= 0x80
+                                   ? hex_number(static_cast<unsigned char>(body[cut]))
+                                   : "'" + body.substr(cut) + "'+80H";
                 if (body[cut] == '\xFF') {
                     const string run = body.substr(cut);
                     const std::size_t nuls = run.size() > 1 && run[1] == '\xC0' ? 0 : nuls_in(run);
