@@ -230,6 +230,7 @@ constexpr unsigned char literal = 0xC0, run_end = 0xC1;
 std::string escaped_rest;  // escaped input that did not fit the buffer
 std::size_t escaped_at;
 bool escapes_made;         // some input had one: the writer turns them back
+std::size_t longest_run;   // the longest run of NULs the reader escaped
 
 // The writer's place in an escape: none, after the 0xFF, in the count.
 enum { plain, escaped, counting } escape_state;
@@ -257,10 +258,25 @@ void escape_into(const char *p, std::size_t n, std::string &to)
         std::size_t k = 0;
         for (; p < end && *p == '\0'; ++p)
             ++k;
+        longest_run = std::max(longest_run, k);
         for (; k; k >>= 6)
             to += static_cast<char>(0x80 | (k & 63));
         to += static_cast<char>(run_end);
     }
+}
+
+// An escape that the reader did not write: a translation broke one.  Its
+// bytes stand for nothing, and a count read from them would be a wild run
+// of NULs, so the run ends as a fatal error with what came before it
+// written, and a file being written is not put in place.
+[[noreturn]] void escape_broken(const std::string &before)
+{
+    std::fprintf(stderr, "%s: fatal error - broken escape in the output\n", program_name());
+    if (!before.empty())
+        std::fwrite(before.data(), 1, before.size(), out_stream());
+    std::fflush(out_stream());
+    discard_output();
+    std::exit(1);
 }
 
 // Output bytes with the escapes turned back into the bytes they stand for.
@@ -286,14 +302,16 @@ const char *unescaped(const char *p, std::size_t &n)
         if (escape_state == escaped && c == literal) {
             to += escape;
             escape_state = plain;
-        } else if (c == run_end) {
+        } else if (c == run_end && escape_state == counting && run_length && run_length <= longest_run) {
             to.append(run_length, '\0');
             escape_state = plain;
-        } else {
-            if (run_shift < 60)  // the reader writes no longer count
-                run_length |= static_cast<std::size_t>(c & 63) << run_shift;
+        } else if (c >= 0x80 && c < 0xC0 && run_shift < 60) {  // the reader writes no longer count
+            run_length |= static_cast<std::size_t>(c & 63) << run_shift;
             run_shift += 6;
             escape_state = counting;
+        } else {
+            escape_state = plain;
+            escape_broken(to);
         }
     }
     n = to.size();
