@@ -541,6 +541,51 @@ void long_statement_lines(const program &kov)
     unlink(many.c_str());
 }
 
+// Expressions nested far deeper than any program's (a line of 100,000
+// ORs, parentheses or NOTs), whose readings once took more stack than
+// there is: each is left as written and told under -w, in MAC's dialect
+// and in TDL's; one just inside the limit is still read.
+void deep_expressions(const program &kov)
+{
+    auto times = [](const std::string &s, int n) {
+        std::string r;
+        for (int k = 0; k < n; ++k)
+            r += s;
+        return r;
+    };
+    const int deep = 100000;
+    const std::string ors = "1" + times(" OR 1", deep), parens = times("(", deep) + "1" + times(")", deep);
+    const std::string mac = "\tDB\t" + ors + ",2\n\tIF\tNOT " + parens + "\n\tENDIF\n";
+    std::string path = temp_file(mac);
+    result r = run(kov.path, {"-w", path});
+    const std::string told = ": warning: an expression nested more than 500 deep is left as written, unchecked: "
+                             "see how pasmo reads it\n";
+    expect_eq("deep MAC expressions: the output", r.out,
+              "\tDEFB\t" + ors + ",2\n\tIF\t(NOT " + parens + ") AND 1\n\tENDIF\n");
+    expect_eq("deep MAC expressions: the warnings", r.err, path + ":1" + told + path + ":2" + told);
+    expect_int("deep MAC expressions: the status", r.status, 0);
+    unlink(path.c_str());
+
+    const std::string tdl = "X\t==\t" + times("(", deep) + "1!2" + times(")", deep) + "\n\t.BYTE\t" +
+                            times("#", 2 * deep) + "1\n\t.BYTE\t1" + times("&1", deep) + "\n";
+    path = temp_file(tdl);
+    r = run(kov.path, {"-w", "--from=tdl", path});
+    std::size_t left = 0;
+    for (std::size_t at = 0; (at = r.err.find("kov cannot read as TDL does: left as written\n", at)) != std::string::npos; ++at)
+        ++left;
+    expect_int("deep TDL expressions: each told", static_cast<int>(left), 3);
+    expect_int("deep TDL expressions: the status", r.status, 0);
+    unlink(path.c_str());
+
+    // 499 ORs make a tree 500 deep: read, and written for pasmo as MAC
+    // reads it
+    path = temp_file("\tDB\t1" + times(" OR 1", 499) + " SHL 1\n");
+    r = run(kov.path, {"-w", "--target=zmac", path});
+    expect_eq("an expression 500 deep: read", r.err, "");
+    expect_eq("an expression 500 deep: written", r.out, "\tDEFB\t1" + times(" OR 1", 498) + " OR (1 SHL 1)\n");
+    unlink(path.c_str());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -566,6 +611,7 @@ int main(int argc, char **argv)
 
     kept_beyond_memory(kov);
     long_statement_lines(kov);
+    deep_expressions(kov);
 
     std::string label = std::string(10 << 20, 'L') + ":\tNOP\n";
     std::string path = temp_file(label);

@@ -126,6 +126,16 @@ void warn_no_nul(string_view expr)
                   string(expr) + ": " + string(target().name) + " has no NUL: left as written");
 }
 
+// Under -w, an expression nested deeper than kov reads: left as written,
+// unchecked, and told.
+void warn_too_deep(const expression &e)
+{
+    if (options.warnings && e.too_deep)
+        warn_here(warning_kind::operand_form, "an expression nested more than " + std::to_string(expression_depth) +
+                                                  " deep is left as written, unchecked: see how " +
+                                                  string(target().name) + " reads it");
+}
+
 // For a target with c_expressions: the expression line[from..to) written
 // whole in its form, the names in it as the stage writes them; one it
 // cannot take (NUL) is left and told.
@@ -255,7 +265,10 @@ void portable_operands(string_view line, const statement &st, bool data, bool re
         begin = i + 1;
         items.emplace_back(a, b);
         empty.push_back(b == a + 2 && (class_of(line[a]) & quote) && line[a + 1] == line[a]);
-        if (a < b && !empty.back() && parse_expression(line.substr(a, b - a), e)) {
+        const bool item = a < b && !empty.back();
+        if (item && !parse_expression(line.substr(a, b - a), e))
+            warn_too_deep(e);
+        else if (item) {
             // the low byte's parentheses outside what the expression gets
             const bool byte = data && byte_item(line, a, b, e);
             if (byte)
@@ -310,6 +323,8 @@ void condition(string_view line, const statement &st)
         return;
     expression &e = scratch;
     bool parsed = parse_expression(expr, e);
+    if (!parsed)
+        warn_too_deep(e);
     if (e.has_nul && target().dotted_macros && blank_test(line, st, e))
         return;
     if (e.has_nul) {

@@ -1,5 +1,6 @@
 #include "expression.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "symbols.h"
@@ -121,9 +122,28 @@ class parser {
     int node(expr_node::kind_t kind, std::size_t from, std::size_t to, expr_op op = expr_op::none, int a = -1,
              int b = -1)
     {
-        e.nodes.push_back({kind, op, from, to, a, b});
+        unsigned depth = 1;
+        for (int k : {a, b})
+            if (k >= 0)
+                depth = std::max(depth, e.nodes[static_cast<std::size_t>(k)].depth + 1);
+        if (depth > expression_depth)
+            return deep();
+        e.nodes.push_back({kind, op, depth, from, to, a, b});
         return static_cast<int>(e.nodes.size() - 1);
     }
+    int deep()
+    {
+        e.too_deep = true;
+        return fail();
+    }
+    // The parser's own descent into a parenthesis, a sign or a NOT: as deep
+    // as the tree it makes, so bounded alike.
+    unsigned nesting = 0;
+    struct descent {
+        unsigned &n;
+        explicit descent(unsigned &k) : n(++k) {}
+        ~descent() { --n; }
+    };
     int binary(expr_op op, int a, int b)
     {
         if (a < 0 || b < 0)
@@ -136,6 +156,9 @@ class parser {
         blanks();
         if (failed || at >= text.size())
             return fail();
+        descent d(nesting);
+        if (nesting > expression_depth)
+            return deep();
         const std::size_t from = at;
         char c = text[at];
         if (take('(')) {
@@ -260,6 +283,9 @@ class parser {
             return comparisons();
         const std::size_t from = at;
         at += peek_word().size();
+        descent d(nesting);
+        if (nesting > expression_depth)
+            return deep();
         int a = negations();
         if (a < 0)
             return fail();
@@ -291,7 +317,7 @@ public:
     bool parse()
     {
         e.nodes.clear();
-        e.has_nul = false;
+        e.has_nul = e.too_deep = false;
         e.root = alternatives();
         blanks();
         return !failed && e.root >= 0 && at == text.size();

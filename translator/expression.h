@@ -27,6 +27,7 @@ enum class expr_op : unsigned char {
 struct expr_node {
     enum kind_t : unsigned char { number, text, name, here, nul, unary, binary, group } kind;
     expr_op op = expr_op::none;
+    unsigned depth = 1;           // the levels of the tree from here down
     std::size_t at = 0, end = 0;  // its text, blanks around it apart
     int a = -1, b = -1;           // its operands (nodes), -1 for none
 };
@@ -35,10 +36,17 @@ struct expression {
     std::vector<expr_node> nodes;
     int root = -1;
     bool has_nul = false;
+    bool too_deep = false;  // it nests deeper than expression_depth
 };
 
+// The deepest expression kov reads: every reading of the tree walks it
+// level by level, and a deeper one (a line of some 20,000 ORs) would take
+// more stack than there is.
+constexpr unsigned expression_depth = 500;
+
 // Parses text whole as one expression; false when it is none that kov reads
-// (a macro's pasted words, a stray character ...).
+// (a macro's pasted words, a stray character ..., one deeper than
+// expression_depth).
 bool parse_expression(std::string_view text, expression &e);
 
 // Its value as MAC computes it, from numbers, quoted characters and the

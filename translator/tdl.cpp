@@ -209,6 +209,7 @@ struct node {
     enum kind { leaf, paren, unary, binary } k = leaf;
     string text;  // a leaf's, an operator's
     std::unique_ptr<node> a, b;
+    unsigned depth = 1;  // the levels of the tree from here down
 };
 
 // MAC's binding of an operator, the higher the tighter.
@@ -387,13 +388,24 @@ private:
     {
         if (!a || !b)
             return nullptr;
+        const unsigned depth = std::max(a->depth, b->depth) + 1;
+        if (depth > expression_depth)
+            return nullptr;  // its printing and its end walk it level by level
         auto n = std::make_unique<node>();
         n->k = node::binary;
         n->text = std::move(op);
         n->a = std::move(a);
         n->b = std::move(b);
+        n->depth = depth;
         return n;
     }
+    // the reader's own descent into a parenthesis or a sign: bounded alike
+    unsigned nesting = 0;
+    struct descent {
+        unsigned &n;
+        explicit descent(unsigned &k) : n(++k) {}
+        ~descent() { --n; }
+    };
 
     // TDL's binary operators by level, from the loosest: + -; @; * /;
     // & ! ^; < >; then the unary operators and the radix (primary).  Each
@@ -420,7 +432,8 @@ private:
     std::unique_ptr<node> primary()
     {
         blanks();
-        if (i >= s.size())
+        descent d(nesting);
+        if (i >= s.size() || nesting > expression_depth)
             return nullptr;
         char c = s[i];
         auto n = std::make_unique<node>();
@@ -429,6 +442,8 @@ private:
             n->k = node::unary;
             n->text = c == '#' ? "NOT" : string(1, c);
             n->a = primary();
+            if (n->a)
+                n->depth = n->a->depth + 1;
             return n->a ? std::move(n) : nullptr;
         }
         if (c == '^' && i + 1 < s.size()) {
@@ -451,6 +466,7 @@ private:
             blanks();
             if (!n->a || i >= s.size() || s[i] != ')')
                 return nullptr;
+            n->depth = n->a->depth + 1;
             ++i;
             return n;
         }
