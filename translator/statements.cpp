@@ -395,18 +395,20 @@ void learn_statements(string_view line, const line_fields &f)
     if (++input.learnt_lines == 1)
         input.first_crlf = !line.empty() && line.back() == '\r';
     learn_names(line, bang);
-    if (input.learnt_bodies.empty())
-        return;
-    for (auto &b : input.learnt_bodies)
-        if (b.line < input.learnt_lines && !b.long_body) {
+    // the bodies from the innermost out, up to the first that is long: an
+    // outer body has every line of an inner one, so the long ones are the
+    // outermost (a line costs no look at each of 100,000 open bodies)
+    auto &bodies = input.learnt_bodies;
+    for (auto b = bodies.rbegin(); b != bodies.rend() && !b->long_body; ++b)
+        if (b->line < input.learnt_lines) {
             // a body that long is no macro of a program: its LOCAL lines stay
-            b.long_body = b.between.size() + line.size() >= (1u << 13);
-            if (b.long_body) {
-                string().swap(b.between);
-                continue;
+            b->long_body = b->between.size() + line.size() >= (1u << 13);
+            if (b->long_body)
+                string().swap(b->between);
+            else {
+                b->between.append(line);
+                b->between += '\n';
             }
-            b.between.append(line);
-            b.between += '\n';
         }
 }
 
