@@ -666,24 +666,50 @@ private:
         string undefined;  // .IFNDEF NAME: the key of NAME
     };
     std::vector<block> blocks;
+    // what the blocks open tell together, kept as they open and close (a
+    // statement looks at no block, however deep they nest): how many are
+    // false, how many of those decided, how many not known true; the
+    // .IFNDEF names among them
+    struct blocks_told {
+        std::size_t false_ = 0, dropped = 0, unsure = 0;
+        std::map<string, std::size_t> undefined;
+    } told_blocks;
+    void count_block(const block &b, int by)
+    {
+        auto add = [by](std::size_t &n, bool yes) {
+            if (yes)
+                n = by > 0 ? n + 1 : n - 1;
+        };
+        add(told_blocks.false_, b.truth == 0);
+        add(told_blocks.dropped, b.kind == block_kind::decided && b.truth == 0);
+        add(told_blocks.unsure, b.truth != 1);
+        std::size_t &named = told_blocks.undefined[b.undefined];
+        add(named, true);
+        if (named == 0)
+            told_blocks.undefined.erase(b.undefined);
+    }
+    void open_block(block b)
+    {
+        count_block(b, 1);
+        blocks.push_back(std::move(b));
+    }
+    void close_innermost()
+    {
+        count_block(blocks.back(), -1);
+        blocks.pop_back();
+    }
+    void set_innermost_truth(int t)
+    {
+        count_block(blocks.back(), -1);
+        blocks.back().truth = t;
+        count_block(blocks.back(), 1);
+    }
     // whether every block around is true or unknown: a .DEFINE or a .SYN
     // counts there
-    bool active() const
-    {
-        for (const block &b : blocks)
-            if (b.truth == 0)
-                return false;
-        return true;
-    }
+    bool active() const { return told_blocks.false_ == 0; }
     std::map<string, string> synonyms;  // .SYN OP,NAME: NAME -> OP
     // whether a decided block around is false: its statements are dropped
-    bool dropped() const
-    {
-        for (const block &b : blocks)
-            if (b.kind == block_kind::decided && b.truth == 0)
-                return true;
-        return false;
-    }
+    bool dropped() const { return told_blocks.dropped != 0; }
     // a .DEFINE being read: its text so far (its head, then \x01 and its
     // body), whether its body's [ has come, the brackets open in the body
     bool defining = false, body_open = false;
@@ -884,17 +910,17 @@ private:
                   : op == ".IFGE" ? !negative : op == ".IFL" ? negative : n == 0 || negative;
         }
         if (expanding && (truth >= 0 || dropped())) {
-            blocks.push_back({block_kind::decided, dropped() ? 0 : truth, undefined});
+            open_block({block_kind::decided, dropped() ? 0 : truth, undefined});
             return;
         }
         if (!read) {
             tell(string(h) + ",[ is a block kov cannot read: left as written");
             stmts.push_back(string(head) + "[");
-            blocks.push_back({block_kind::left, -1, string()});
+            open_block({block_kind::left, -1, string()});
             return;
         }
         stmts.push_back("\tIF\t" + cond);
-        blocks.push_back({block_kind::condition, truth, undefined});
+        open_block({block_kind::condition, truth, undefined});
     }
 
     void close_block(string_view after)
@@ -906,25 +932,25 @@ private:
             if (otherwise) {
                 // the other branch, unless a block around is dropped
                 block b = blocks.back();
-                blocks.pop_back();
+                close_innermost();
                 b.truth = dropped() ? 0 : 1 - b.truth;
-                blocks.push_back(b);
+                open_block(std::move(b));
             } else {
-                blocks.pop_back();
+                close_innermost();
             }
             return;
         }
         if (kind == block_kind::condition) {
             stmts.push_back(otherwise ? "\tELSE" : "\tENDIF");
             if (otherwise) {
-                int &t = blocks.back().truth;
-                t = t < 0 ? -1 : 1 - t;
+                const int t = blocks.back().truth;
+                set_innermost_truth(t < 0 ? -1 : 1 - t);
                 return;
             }
         }
         if (kind == block_kind::left)
             stmts.push_back("]");
-        blocks.pop_back();
+        close_innermost();
     }
 
 public:
@@ -942,11 +968,8 @@ public:
     {
         string key = names::key_of(name);
         defined_here.insert(key);
-        if (!active())
+        if (!active() || told_blocks.undefined.count(key))
             return;
-        for (const block &b : blocks)
-            if (b.undefined == key)
-                return;
         kept.insert(key);
     }
     // how often each name (as kov writes it) is given a value with = or
@@ -1273,9 +1296,7 @@ private:
         // its value where the reading knows it: not from a false block,
         // and unknown after one it cannot tell
         unsigned n;
-        bool sure = true;
-        for (const block &b : blocks)
-            sure &= b.truth == 1;
+        const bool sure = told_blocks.unsure == 0;
         if (active() && sure && read && mac_value(value, n))
             known[upper(written)] = n;
         else if (active())
