@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -402,16 +403,40 @@ bool find_parameter(string_view name, std::size_t &body, std::size_t &at)
 {
     if (input.parameters.empty())
         return false;
-    const string key = upper(name);
-    for (body = input.parameters.size(); body-- > 0;) {
-        const auto &names = input.parameters[body];
-        auto p = std::find(names.begin(), names.end(), key);
-        if (p != names.end()) {
-            at = static_cast<std::size_t>(p - names.begin());
-            return true;
-        }
+    auto p = input.parameter_places.find(upper(name));
+    if (p == input.parameter_places.end())
+        return false;
+    std::tie(body, at) = p->second.back();
+    return true;
+}
+
+// The names of the innermost body from `from` on, added to the places: a
+// name's first place in a body, the one a look finds.
+void place_parameters(std::size_t from)
+{
+    const std::size_t body = input.parameters.size() - 1;
+    const auto &names = input.parameters[body];
+    for (std::size_t k = from; k < names.size(); ++k) {
+        auto &places = input.parameter_places[names[k]];
+        if (places.empty() || places.back().first != body)
+            places.emplace_back(body, k);
     }
-    return false;
+}
+
+// The innermost body's names taken out of the places (each one's place
+// there is the last of the name).
+void unplace_parameters()
+{
+    const std::size_t body = input.parameters.size() - 1;
+    const auto &names = input.parameters[body];
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        auto p = input.parameter_places.find(names[k]);
+        if (p == input.parameter_places.end() || p->second.back() != std::make_pair(body, k))
+            continue;  // (a name given twice: its first place)
+        p->second.pop_back();
+        if (p->second.empty())
+            input.parameter_places.erase(p);
+    }
 }
 
 bool is_parameter(string_view name)
@@ -535,14 +560,17 @@ void reserved_parameters(string_view line, const line_fields &f, const statement
             continue;
         // the first suffix that names no symbol and no parameter of the body
         string key = upper(name), suffix = "_";
-        const auto &names = input.parameters.back();
-        for (unsigned k = 1; is_symbol(key + suffix) || std::find(names.begin(), names.end(), key + suffix) != names.end();
-             ++k)
+        auto in_body = [](const string &n) {
+            auto p = input.parameter_places.find(n);
+            return p != input.parameter_places.end() && p->second.back().first + 1 == input.parameters.size();
+        };
+        for (unsigned k = 1; is_symbol(key + suffix) || in_body(key + suffix); ++k)
             suffix = "_" + std::to_string(k);
         told.emplace_back(name);
         to.push_back(string(name) + suffix);
         if (options.rename) {
             change(w->at + w->len, 0, suffix);
+            input.renames_of[key].push_back(input.parameter_renames.size());
             input.parameter_renames.push_back({input.parameters.size(), std::move(key), std::move(suffix)});
         }
     }
@@ -553,6 +581,22 @@ void reserved_parameters(string_view line, const line_fields &f, const statement
               joined(told) + (one ? " is a " : " are ") + what + (one ? "" : "s") +
                   " spelled like a Z80 register or reserved word, which pasmo rejects there" +
                   (options.rename ? ": renamed " + joined(to) + " in the body" : one ? "; -r renames it" : "; -r renames them"));
+}
+
+// How a MACRO body that ends used each of its parameters, from the last
+// uses of each name: only its first place counts for a name given twice.
+void body_uses(kov_input::macro_body &m)
+{
+    const auto &names = input.parameters[m.depth - 1];
+    for (std::size_t i = 0; i < m.uses.size(); ++i) {
+        if (std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i), names[i]) !=
+            names.begin() + static_cast<std::ptrdiff_t>(i))
+            continue;
+        auto u = input.last_use.find(names[i]);
+        if (u == input.last_use.end())
+            continue;
+        m.uses[i] = (u->second.first > m.opened ? whole_use : 0) | (u->second.second > m.opened ? pasted_use : 0);
+    }
 }
 
 void follow_bodies(string_view line, const line_fields &f, const statement &st, string_view op)
@@ -566,22 +610,32 @@ void follow_bodies(string_view line, const line_fields &f, const statement &st, 
     if (opens_body(op)) {
         const std::size_t count = same_word(op, "MACRO") ? ~std::size_t(0) : same_word(op, "REPT") ? 0 : 1;
         input.parameters.push_back(names_of(count));
+        place_parameters(0);
         input.body_kinds.emplace_back(same_word(op, "MACRO") ? 'M' : same_word(op, "REPT") ? 'R' : 'I',
                                       input.parameters.back().size());
         ++input.bodies;
         reserved_parameters(line, f, st, count, "macro parameter");
         if (same_word(op, "MACRO") && st.label.len && (options.warnings || options.rename))
             input.macro_bodies.push_back({input.parameters.size(), upper(st.label.of(line)),
-                                          std::vector<unsigned char>(input.parameters.back().size())});
+                                          std::vector<unsigned char>(input.parameters.back().size()),
+                                          input.name_uses});
     } else if (same_word(op, "LOCAL") && input.bodies) {
+        const std::size_t from = input.parameters.back().size();
         for (string &n : names_of(~std::size_t(0)))
             input.parameters.back().push_back(std::move(n));
+        place_parameters(from);
         reserved_parameters(line, f, st, ~std::size_t(0), "LOCAL name");
     } else if (same_word(op, "ENDM") && input.bodies) {
-        while (!input.parameter_renames.empty() && input.parameter_renames.back().depth == input.parameters.size())
+        while (!input.parameter_renames.empty() && input.parameter_renames.back().depth == input.parameters.size()) {
+            auto r = input.renames_of.find(input.parameter_renames.back().key);
+            r->second.pop_back();
+            if (r->second.empty())
+                input.renames_of.erase(r);
             input.parameter_renames.pop_back();
+        }
         auto &macros = input.macro_bodies;
         if (!macros.empty() && macros.back().depth == input.parameters.size()) {
+            body_uses(macros.back());
             std::vector<bool> only(macros.back().uses.size());
             for (std::size_t i = 0; i < only.size(); ++i)
                 only[i] = macros.back().uses[i] == pasted_use;
@@ -590,7 +644,10 @@ void follow_bodies(string_view line, const line_fields &f, const statement &st, 
             else
                 input.pasted_only.erase(macros.back().name);
             macros.pop_back();
+            if (macros.empty())
+                input.last_use.clear();
         }
+        unplace_parameters();
         input.parameters.pop_back();
         input.closed_kind = input.body_kinds.back().first;
         input.body_kinds.pop_back();
@@ -1115,26 +1172,17 @@ bool take_statement(string_view line, const line_fields &f, std::size_t k)
 void note_parameter_uses(string_view line, const line_fields &f)
 {
     for_each_code_name(line, f, [&](std::size_t w, std::size_t e, bool joined) {
-        const string key = upper(line.substr(w, e - w));
-        for (auto &m : input.macro_bodies) {
-            // its parameters: the names of its body before its LOCAL names
-            const auto &names = input.parameters[m.depth - 1];
-            auto p = std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(m.uses.size()), key);
-            if (p != names.begin() + static_cast<std::ptrdiff_t>(m.uses.size()))
-                m.uses[static_cast<std::size_t>(p - names.begin())] |= joined ? pasted_use : whole_use;
-        }
+        auto &last = input.last_use[upper(line.substr(w, e - w))];
+        (joined ? last.second : last.first) = ++input.name_uses;
     });
 }
 
 void rename_parameters(string_view line, const line_fields &f)
 {
     for_each_code_name(line, f, [&](std::size_t w, std::size_t e, bool) {
-        const string key = upper(line.substr(w, e - w));
-        for (auto r = input.parameter_renames.rbegin(); r != input.parameter_renames.rend(); ++r)
-            if (r->key == key) {
-                changes.change(e, 0, r->suffix);
-                return;
-            }
+        auto r = input.renames_of.find(upper(line.substr(w, e - w)));
+        if (r != input.renames_of.end())
+            changes.change(e, 0, input.parameter_renames[r->second.back()].suffix);
     });
 }
 

@@ -118,6 +118,9 @@ struct kov_input {
     // and the names of their parameters (and LOCAL names), upper case.
     unsigned bodies = 0;
     std::vector<std::vector<std::string>> parameters;
+    // each of those names: the bodies that have it and its first place in
+    // each, the innermost last (a name is looked up once, not in each body)
+    std::unordered_map<std::string, std::vector<std::pair<std::size_t, std::size_t>>> parameter_places;
     // of each body: its kind (M for MACRO, R for REPT, I for IRP and IRPC)
     // and where its LOCAL names begin in its parameters; the kind of the
     // body the last ENDM closed
@@ -132,8 +135,15 @@ struct kov_input {
         std::size_t depth;
         std::string name;
         std::vector<unsigned char> uses;  // of each of its parameters, the first names of its body
+        std::size_t opened;               // name_uses when it began
     };
     std::vector<macro_body> macro_bodies;
+    // the names met within MACRO bodies, counted; of each name the count
+    // when it was last met whole and last met pasted, which tell a body at
+    // its ENDM how its parameters were used (a use costs no look at each
+    // body open)
+    std::size_t name_uses = 0;
+    std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> last_use;
     // Under -r, the parameters and LOCAL names of the bodies the stage is
     // in that are spelled like reserved words: each at its body's depth in
     // parameters, upper case, and the suffix it gets.
@@ -142,6 +152,7 @@ struct kov_input {
         std::string key, suffix;
     };
     std::vector<parameter_rename> parameter_renames;
+    std::unordered_map<std::string, std::vector<std::size_t>> renames_of;  // key -> its renames there, the last innermost
     std::unordered_map<std::string, std::vector<bool>> pasted_only;
 
     // The statements stage.  What it has read and not yet given the
