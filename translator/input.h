@@ -94,10 +94,13 @@ struct kov_input {
     bool first_crlf = false;  // the first line ends in CRLF
     struct body_begun {
         std::size_t line, next;
-        std::string between;  // the body's lines past its first
-        bool long_body;       // too long to keep them
+        std::size_t from;  // where its lines past its first begin in learnt_log
+        bool long_body;    // too long to keep them
     };
     std::vector<body_begun> learnt_bodies;
+    // the lines of those bodies, kept once for all: each body's lines past
+    // its first are the log from its `from` on
+    std::string learnt_log;
     std::unordered_map<std::size_t, std::vector<std::pair<std::size_t, std::string>>> locals_moved;
     std::vector<std::size_t> locals_left;
     std::size_t locals_left_at = 0;

@@ -298,12 +298,12 @@ void learn_body(string_view line, string_view op, bool alone)
         if (!bodies.empty())
             bodies.pop_back();
     } else if (!same_word(op, "LOCAL")) {
-        bodies.push_back({at, at + 1, string(), false});
+        bodies.push_back({at, at + 1, input.learnt_log.size(), false});
     } else if (!bodies.empty()) {
         auto &b = bodies.back();
         if (b.next == at) {
             ++b.next;
-        } else if (alone && !b.long_body && local_may_move(line, b.between)) {
+        } else if (alone && !b.long_body && local_may_move(line, string_view(input.learnt_log).substr(b.from))) {
             input.locals_moved[b.line].emplace_back(at, string(line));
             input.locals_left.push_back(at);
         }
@@ -395,21 +395,38 @@ void learn_statements(string_view line, const line_fields &f)
     if (++input.learnt_lines == 1)
         input.first_crlf = !line.empty() && line.back() == '\r';
     learn_names(line, bang);
+    auto &bodies = input.learnt_bodies;
+    if (bodies.empty())
+        return;
     // the bodies from the innermost out, up to the first that is long: an
     // outer body has every line of an inner one, so the long ones are the
-    // outermost (a line costs no look at each of 100,000 open bodies)
-    auto &bodies = input.learnt_bodies;
-    for (auto b = bodies.rbegin(); b != bodies.rend() && !b->long_body; ++b)
-        if (b->line < input.learnt_lines) {
-            // a body that long is no macro of a program: its LOCAL lines stay
-            b->long_body = b->between.size() + line.size() >= (1u << 13);
-            if (b->long_body)
-                string().swap(b->between);
-            else {
-                b->between.append(line);
-                b->between += '\n';
-            }
-        }
+    // outermost (a line costs no look at each of 100,000 open bodies); a
+    // body that long is no macro of a program: its LOCAL lines stay
+    std::string &log = input.learnt_log;
+    auto b = bodies.rbegin();
+    while (b != bodies.rend() && b->line == input.learnt_lines)
+        ++b;  // begun on this line: its lines begin after it
+    bool kept = false;
+    for (; b != bodies.rend() && !b->long_body; ++b) {
+        b->long_body = log.size() - b->from + line.size() >= (1u << 13);
+        kept |= !b->long_body;
+    }
+    if (kept) {
+        log.append(line);
+        log += '\n';
+    }
+    for (auto n = bodies.rbegin(); n != bodies.rend() && n->line == input.learnt_lines; ++n)
+        n->from = log.size();
+    // what no body that is not long reads any more goes (the log holds at
+    // most a long body's lines past its oldest such body's from)
+    if (log.size() < (1u << 16))
+        return;
+    std::size_t oldest = log.size();
+    for (auto o = bodies.rbegin(); o != bodies.rend() && !o->long_body; ++o)
+        oldest = o->from;
+    log.erase(0, oldest);
+    for (auto o = bodies.rbegin(); o != bodies.rend() && !o->long_body; ++o)
+        o->from -= oldest;
 }
 
 std::pair<string_view, string_view> text_and_end(const char *p, std::size_t n);
