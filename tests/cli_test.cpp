@@ -586,6 +586,18 @@ void deep_expressions(const program &kov)
     unlink(path.c_str());
 }
 
+// TDL: a macro whose expansion closes the block that the ] after its call
+// was to close (the fuzzer's find, made small).  That ] closes nothing; it
+// read past the blocks open, which the sanitizers' build tells.
+void expansion_closes_a_block(const program &kov)
+{
+    std::string path = temp_file(".DEFINET\n[[\n]].IF,[T]");
+    result r = run(kov.path, {"--from=tdl", path});
+    expect_eq("a ] whose block an expansion closed", r.out, ";.DEFINET\n;[[\n\t.IF,[\n\t[\n\t]\n\t]\t;T\t;]]");
+    expect_int("a ] whose block an expansion closed: the status", r.status, 0);
+    unlink(path.c_str());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -612,6 +624,7 @@ int main(int argc, char **argv)
     kept_beyond_memory(kov);
     long_statement_lines(kov);
     deep_expressions(kov);
+    expansion_closes_a_block(kov);
 
     std::string label = std::string(10 << 20, 'L') + ":\tNOP\n";
     std::string path = temp_file(label);

@@ -688,12 +688,12 @@ private:
         if (named == 0)
             told_blocks.undefined.erase(b.undefined);
     }
-    void open_block(block b)
+    void push_block(block b)
     {
         count_block(b, 1);
         blocks.push_back(std::move(b));
     }
-    void close_innermost()
+    void pop_block()
     {
         count_block(blocks.back(), -1);
         blocks.pop_back();
@@ -805,6 +805,12 @@ private:
                 open_block(head);
             } else {
                 statement(head);
+                if (blocks.empty()) {
+                    // the statement (a macro's expansion) closed the block
+                    // this ] was to close: it closes nothing now
+                    s = s.substr(cut);
+                    continue;
+                }
                 close_block(s.substr(cut + 1));
                 std::size_t n = skip_blanks(s, cut + 1);
                 if (n < s.size() && s[n] == '[') {
@@ -910,17 +916,17 @@ private:
                   : op == ".IFGE" ? !negative : op == ".IFL" ? negative : n == 0 || negative;
         }
         if (expanding && (truth >= 0 || dropped())) {
-            open_block({block_kind::decided, dropped() ? 0 : truth, undefined});
+            push_block({block_kind::decided, dropped() ? 0 : truth, undefined});
             return;
         }
         if (!read) {
             tell(string(h) + ",[ is a block kov cannot read: left as written");
             stmts.push_back(string(head) + "[");
-            open_block({block_kind::left, -1, string()});
+            push_block({block_kind::left, -1, string()});
             return;
         }
         stmts.push_back("\tIF\t" + cond);
-        open_block({block_kind::condition, truth, undefined});
+        push_block({block_kind::condition, truth, undefined});
     }
 
     void close_block(string_view after)
@@ -932,11 +938,11 @@ private:
             if (otherwise) {
                 // the other branch, unless a block around is dropped
                 block b = blocks.back();
-                close_innermost();
+                pop_block();
                 b.truth = dropped() ? 0 : 1 - b.truth;
-                open_block(std::move(b));
+                push_block(std::move(b));
             } else {
-                close_innermost();
+                pop_block();
             }
             return;
         }
@@ -950,7 +956,7 @@ private:
         }
         if (kind == block_kind::left)
             stmts.push_back("]");
-        close_innermost();
+        pop_block();
     }
 
 public:
