@@ -534,6 +534,9 @@ int main(int argc, char **argv)
         {".ASCIS between two 0xFF", "\t.ASCIS\t" + ff + "AB" + ff + "\n", "\tDEFB\t'A','B'+80H\n"},
         {".ASCIS ending in a byte above 7FH", "\t.ASCIS\t/A" + high + "/\n", "\tDEFB\t'A',0E9H\n"},
         {".ASCII between two NULs", "\t.ASCII\t" + nul + "AB" + nul + "\n", "\tDEFB\t'AB'\n"},
+        // a [ that no ] closes runs to the line end, its last byte kept
+        {".ASCII with an unclosed [n]", "\t.ASCII\t/A/[1\n", "\tDEFB\t'A',1\n"},
+        {".ASCIS [ and a NUL", "\t.ASCIS\t[" + nul + "\n", "\tDEFB\t(" + nul + ") OR 80H\n"},
         {".ASCII that runs on", "\t.ASCII\t/A\nB/\n", "\tDEFB\t'A',0DH,0AH\n\tDEFB\t'B'\n"},
         {".LOC .END", "\t.LOC\t100H\n\t.END\n", "\tORG\t100H\n\tEND\n"},
         {"listing pseudo-ops", "\t.PABS\n.XLINK\n", "\t;.PABS\n;.XLINK\n"},

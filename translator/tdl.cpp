@@ -822,16 +822,29 @@ private:
         }
     }
 
-    static std::size_t past_brackets(string_view s, std::size_t i)
+    static std::size_t past_brackets(string_view s, std::size_t i, bool *closed = nullptr)
     {
         int depth = 0;
         for (; i < s.size(); ++i) {
             if (s[i] == '[')
                 ++depth;
-            else if (s[i] == ']' && --depth == 0)
+            else if (s[i] == ']' && --depth == 0) {
+                if (closed)
+                    *closed = true;
                 return i + 1;
+            }
         }
+        if (closed)
+            *closed = false;
         return s.size();
+    }
+    // The text within the brackets that open at i (to the end of s when no
+    // ] closes them: its last byte may end an escape), and where they end.
+    static std::pair<string_view, std::size_t> within_brackets(string_view s, std::size_t i)
+    {
+        bool closed;
+        const std::size_t e = past_brackets(s, i, &closed);
+        return {s.substr(i + 1, e - i - 1 - (closed ? 1 : 0)), e};
     }
 
     // Whether the text before a [ is an .IFx with its argument and comma.
@@ -886,8 +899,8 @@ private:
             std::vector<string> groups;
             for (std::size_t k = 0; k < arg.size(); ++k)
                 if (arg[k] == '[') {
-                    std::size_t close = past_brackets(arg, k);
-                    groups.emplace_back(unquoted(trim(arg.substr(k + 1, close - k - 2))));
+                    auto [text, close] = within_brackets(arg, k);
+                    groups.emplace_back(unquoted(trim(text)));
                     k = close - 1;
                 }
             if (groups.empty())
@@ -1530,9 +1543,9 @@ private:
             if (i >= s.size() || s[i] == ';')
                 break;
             if (s[i] == '[') {
-                std::size_t e = past_brackets(s, i);
+                auto [text, e] = within_brackets(s, i);
                 string v;
-                expression(s.substr(i + 1, e - i - 2), v);
+                expression(text, v);
                 items.push_back(v);
                 i = e;
                 continue;
