@@ -417,8 +417,8 @@ void learn_statements(string_view line, const line_fields &f)
     }
     for (auto n = bodies.rbegin(); n != bodies.rend() && n->line == input.learnt_lines; ++n)
         n->from = log.size();
-    // what no body that is not long reads any more goes (the log holds at
-    // most a long body's lines past its oldest such body's from)
+    // what no body that is not long reads any more goes: the log holds
+    // less than 64 KB and the 8 KB of the oldest body that is not long
     if (log.size() < (1u << 16))
         return;
     std::size_t oldest = log.size();
