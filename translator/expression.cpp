@@ -136,14 +136,8 @@ class parser {
         e.too_deep = true;
         return fail();
     }
-    // The parser's own descent into a parenthesis, a sign or a NOT: as deep
-    // as the tree it makes, so bounded alike.
+    // the parser's own descent: as deep as the tree it makes, so bounded alike
     unsigned nesting = 0;
-    struct descent {
-        unsigned &n;
-        explicit descent(unsigned &k) : n(++k) {}
-        ~descent() { --n; }
-    };
     int binary(expr_op op, int a, int b)
     {
         if (a < 0 || b < 0)
@@ -156,8 +150,8 @@ class parser {
         blanks();
         if (failed || at >= text.size())
             return fail();
-        descent d(nesting);
-        if (nesting > expression_depth)
+        const descent d(nesting);
+        if (d.deep())
             return deep();
         const std::size_t from = at;
         char c = text[at];
@@ -283,8 +277,8 @@ class parser {
             return comparisons();
         const std::size_t from = at;
         at += peek_word().size();
-        descent d(nesting);
-        if (nesting > expression_depth)
+        const descent d(nesting);
+        if (d.deep())
             return deep();
         int a = negations();
         if (a < 0)

@@ -44,6 +44,17 @@ struct expression {
 // more stack than there is.
 constexpr unsigned expression_depth = 500;
 
+// A parser's descent into one more level (a parenthesis, a sign, NOT),
+// counted in `n` while it lasts: deep() once it is past expression_depth.
+struct descent {
+    unsigned &n;
+    explicit descent(unsigned &k) : n(++k) {}
+    ~descent() { --n; }
+    descent(const descent &) = delete;
+    descent &operator=(const descent &) = delete;
+    bool deep() const { return n > expression_depth; }
+};
+
 // Parses text whole as one expression; false when it is none that kov reads
 // (a macro's pasted words, a stray character ..., one deeper than
 // expression_depth).

@@ -401,11 +401,6 @@ private:
     }
     // the reader's own descent into a parenthesis or a sign: bounded alike
     unsigned nesting = 0;
-    struct descent {
-        unsigned &n;
-        explicit descent(unsigned &k) : n(++k) {}
-        ~descent() { --n; }
-    };
 
     // TDL's binary operators by level, from the loosest: + -; @; * /;
     // & ! ^; < >; then the unary operators and the radix (primary).  Each
@@ -432,8 +427,8 @@ private:
     std::unique_ptr<node> primary()
     {
         blanks();
-        descent d(nesting);
-        if (i >= s.size() || nesting > expression_depth)
+        const descent d(nesting);
+        if (i >= s.size() || d.deep())
             return nullptr;
         char c = s[i];
         auto n = std::make_unique<node>();
