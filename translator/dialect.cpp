@@ -403,10 +403,10 @@ bool find_parameter(string_view name, std::size_t &body, std::size_t &at)
 {
     if (input.parameters.empty())
         return false;
-    auto p = input.parameter_places.find(upper(name));
-    if (p == input.parameter_places.end())
+    auto p = input.body_names.find(upper(name));
+    if (p == input.body_names.end())
         return false;
-    std::tie(body, at) = p->second.back();
+    std::tie(body, at) = p->second.places.back();
     return true;
 }
 
@@ -417,7 +417,7 @@ void place_parameters(std::size_t from)
     const std::size_t body = input.parameters.size() - 1;
     const auto &names = input.parameters[body];
     for (std::size_t k = from; k < names.size(); ++k) {
-        auto &places = input.parameter_places[names[k]];
+        auto &places = input.body_names[names[k]].places;
         if (places.empty() || places.back().first != body)
             places.emplace_back(body, k);
     }
@@ -430,12 +430,12 @@ void unplace_parameters()
     const std::size_t body = input.parameters.size() - 1;
     const auto &names = input.parameters[body];
     for (std::size_t k = 0; k < names.size(); ++k) {
-        auto p = input.parameter_places.find(names[k]);
-        if (p == input.parameter_places.end() || p->second.back() != std::make_pair(body, k))
+        auto p = input.body_names.find(names[k]);
+        if (p == input.body_names.end() || p->second.places.back() != std::make_pair(body, k))
             continue;  // (a name given twice: its first place)
-        p->second.pop_back();
-        if (p->second.empty())
-            input.parameter_places.erase(p);
+        p->second.places.pop_back();
+        if (p->second.places.empty())
+            input.body_names.erase(p);
     }
 }
 
@@ -561,8 +561,8 @@ void reserved_parameters(string_view line, const line_fields &f, const statement
         // the first suffix that names no symbol and no parameter of the body
         string key = upper(name), suffix = "_";
         auto in_body = [](const string &n) {
-            auto p = input.parameter_places.find(n);
-            return p != input.parameter_places.end() && p->second.back().first + 1 == input.parameters.size();
+            auto p = input.body_names.find(n);
+            return p != input.body_names.end() && p->second.places.back().first + 1 == input.parameters.size();
         };
         for (unsigned k = 1; is_symbol(key + suffix) || in_body(key + suffix); ++k)
             suffix = "_" + std::to_string(k);
@@ -570,7 +570,7 @@ void reserved_parameters(string_view line, const line_fields &f, const statement
         to.push_back(string(name) + suffix);
         if (options.rename) {
             change(w->at + w->len, 0, suffix);
-            input.renames_of[key].push_back(input.parameter_renames.size());
+            input.body_names[key].renames.push_back(input.parameter_renames.size());
             input.parameter_renames.push_back({input.parameters.size(), std::move(key), std::move(suffix)});
         }
     }
@@ -592,10 +592,8 @@ void body_uses(kov_input::macro_body &m)
         if (std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i), names[i]) !=
             names.begin() + static_cast<std::ptrdiff_t>(i))
             continue;
-        auto u = input.last_use.find(names[i]);
-        if (u == input.last_use.end())
-            continue;
-        m.uses[i] = (u->second.first > m.opened ? whole_use : 0) | (u->second.second > m.opened ? pasted_use : 0);
+        const auto &u = input.body_names.find(names[i])->second;
+        m.uses[i] = (u.whole > m.opened ? whole_use : 0) | (u.pasted > m.opened ? pasted_use : 0);
     }
 }
 
@@ -627,10 +625,7 @@ void follow_bodies(string_view line, const line_fields &f, const statement &st, 
         reserved_parameters(line, f, st, ~std::size_t(0), "LOCAL name");
     } else if (same_word(op, "ENDM") && input.bodies) {
         while (!input.parameter_renames.empty() && input.parameter_renames.back().depth == input.parameters.size()) {
-            auto r = input.renames_of.find(input.parameter_renames.back().key);
-            r->second.pop_back();
-            if (r->second.empty())
-                input.renames_of.erase(r);
+            input.body_names[input.parameter_renames.back().key].renames.pop_back();
             input.parameter_renames.pop_back();
         }
         auto &macros = input.macro_bodies;
@@ -644,8 +639,6 @@ void follow_bodies(string_view line, const line_fields &f, const statement &st, 
             else
                 input.pasted_only.erase(macros.back().name);
             macros.pop_back();
-            if (macros.empty())
-                input.last_use.clear();
         }
         unplace_parameters();
         input.parameters.pop_back();
@@ -1172,17 +1165,19 @@ bool take_statement(string_view line, const line_fields &f, std::size_t k)
 void note_parameter_uses(string_view line, const line_fields &f)
 {
     for_each_code_name(line, f, [&](std::size_t w, std::size_t e, bool joined) {
-        auto &last = input.last_use[upper(line.substr(w, e - w))];
-        (joined ? last.second : last.first) = ++input.name_uses;
+        // (a name of no body open: no body's parameter it could be)
+        auto n = input.body_names.find(upper(line.substr(w, e - w)));
+        if (n != input.body_names.end())
+            (joined ? n->second.pasted : n->second.whole) = ++input.name_uses;
     });
 }
 
 void rename_parameters(string_view line, const line_fields &f)
 {
     for_each_code_name(line, f, [&](std::size_t w, std::size_t e, bool) {
-        auto r = input.renames_of.find(upper(line.substr(w, e - w)));
-        if (r != input.renames_of.end())
-            changes.change(e, 0, input.parameter_renames[r->second.back()].suffix);
+        auto r = input.body_names.find(upper(line.substr(w, e - w)));
+        if (r != input.body_names.end() && !r->second.renames.empty())
+            changes.change(e, 0, input.parameter_renames[r->second.renames.back()].suffix);
     });
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -121,9 +122,19 @@ struct kov_input {
     // and the names of their parameters (and LOCAL names), upper case.
     unsigned bodies = 0;
     std::vector<std::vector<std::string>> parameters;
-    // each of those names: the bodies that have it and its first place in
-    // each, the innermost last (a name is looked up once, not in each body)
-    std::unordered_map<std::string, std::vector<std::pair<std::size_t, std::size_t>>> parameter_places;
+    // Each of those names (a name is looked up once, not in each body):
+    //   - the bodies that have it and its first place in each, the
+    //     innermost last;
+    //   - the count name_uses had when it was last met whole and last met
+    //     pasted, which tell a MACRO body at its ENDM how its parameters
+    //     were used;
+    //   - its renames under -r (in parameter_renames), the innermost last.
+    struct body_name {
+        std::vector<std::pair<std::size_t, std::size_t>> places;
+        std::size_t whole = 0, pasted = 0;
+        std::vector<std::size_t> renames;
+    };
+    std::map<std::string, body_name> body_names;
     // of each body: its kind (M for MACRO, R for REPT, I for IRP and IRPC)
     // and where its LOCAL names begin in its parameters; the kind of the
     // body the last ENDM closed
@@ -141,12 +152,7 @@ struct kov_input {
         std::size_t opened;               // name_uses when it began
     };
     std::vector<macro_body> macro_bodies;
-    // the names met within MACRO bodies, counted; of each name the count
-    // when it was last met whole and last met pasted, which tell a body at
-    // its ENDM how its parameters were used (a use costs no look at each
-    // body open)
-    std::size_t name_uses = 0;
-    std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> last_use;
+    std::size_t name_uses = 0;  // the uses of body names met within MACRO bodies
     // Under -r, the parameters and LOCAL names of the bodies the stage is
     // in that are spelled like reserved words: each at its body's depth in
     // parameters, upper case, and the suffix it gets.
@@ -155,7 +161,6 @@ struct kov_input {
         std::string key, suffix;
     };
     std::vector<parameter_rename> parameter_renames;
-    std::unordered_map<std::string, std::vector<std::size_t>> renames_of;  // key -> its renames there, the last innermost
     std::unordered_map<std::string, std::vector<bool>> pasted_only;
 
     // The statements stage.  What it has read and not yet given the

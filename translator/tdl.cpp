@@ -667,7 +667,7 @@ private:
     // .IFNDEF names among them
     struct blocks_told {
         std::size_t false_ = 0, dropped = 0, unsure = 0;
-        std::map<string, std::size_t> undefined;
+        std::map<string, int> undefined;
     } told_blocks;
     void count_block(const block &b, int by)
     {
@@ -678,8 +678,8 @@ private:
         add(told_blocks.false_, b.truth == 0);
         add(told_blocks.dropped, b.kind == block_kind::decided && b.truth == 0);
         add(told_blocks.unsure, b.truth != 1);
-        std::size_t &named = told_blocks.undefined[b.undefined];
-        add(named, true);
+        int &named = told_blocks.undefined[b.undefined];
+        named += by;
         if (named == 0)
             told_blocks.undefined.erase(b.undefined);
     }
