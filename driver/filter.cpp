@@ -218,15 +218,10 @@ namespace {
     std::exit(1);
 }
 
-// NUL bytes never reach a scanner: flex takes a NUL for the end of its
-// buffer and reads the match again from its start for each one, so a run of
-// NULs would cost the square of its length.  The reader writes a run of k
-// NULs as 0xFF, k in base 64 (digits 0x80 to 0xBF, the lowest first) and
-// 0xC1, and an 0xFF as 0xFF 0xC0: bytes of no class, which every rule takes
-// as it takes a NUL, so that a run costs what one NUL costs.  The writer
-// turns them back.
-constexpr char escape = '\xFF';
-constexpr unsigned char literal = 0xC0, run_end = 0xC1;
+// The reader's escapes (filter.h: escapes).
+constexpr char escape = escapes::mark;
+using escapes::literal;
+using escapes::run_end;
 std::string escaped_rest;  // escaped input that did not fit the buffer
 std::size_t escaped_at;
 bool escapes_made;         // some input had one: the writer turns them back
@@ -249,8 +244,8 @@ void escape_into(const char *p, std::size_t n, std::string &to)
         to.append(from, static_cast<std::size_t>(p - from));
         if (p == end)
             break;
-        to += escape;
         if (*p == escape) {
+            to += escape;
             to += static_cast<char>(literal);
             ++p;
             continue;
@@ -259,9 +254,7 @@ void escape_into(const char *p, std::size_t n, std::string &to)
         for (; p < end && *p == '\0'; ++p)
             ++k;
         longest_run = std::max(longest_run, k);
-        for (; k; k >>= 6)
-            to += static_cast<char>(0x80 | (k & 63));
-        to += static_cast<char>(run_end);
+        escapes::append_run(to, k);
     }
 }
 
@@ -305,7 +298,7 @@ const char *unescaped(const char *p, std::size_t &n)
         } else if (c == run_end && escape_state == counting && run_length && run_length <= longest_run) {
             to.append(run_length, '\0');
             escape_state = plain;
-        } else if (c >= 0x80 && c < 0xC0 && run_shift < 60) {  // the reader writes no longer count
+        } else if (escapes::count_digit(c) && run_shift < 60) {  // the reader writes no longer count
             run_length |= static_cast<std::size_t>(c & 63) << run_shift;
             run_shift += 6;
             escape_state = counting;

@@ -206,6 +206,53 @@ private:
     std::size_t len_ = 0;
 };
 
+// The reader's escapes.  NUL bytes never reach a scanner: flex takes a NUL
+// for the end of its buffer and reads the match again from its start for
+// each one, so a run of NULs would cost the square of its length.  The
+// reader writes a run of k NULs as 0xFF, k in base 64 (digits 0x80 to 0xBF,
+// the lowest first) and 0xC1, and an 0xFF as 0xFF 0xC0: bytes of no class,
+// which every rule takes as it takes a NUL, so that a run costs what one NUL
+// costs.  The writer turns them back; what reads the text a character at a
+// time (TDL's .ASCII) takes an escape as one character.
+namespace escapes {
+constexpr char mark = '\xFF';
+constexpr unsigned char literal = 0xC0, run_end = 0xC1;
+inline bool count_digit(unsigned char c) { return c >= 0x80 && c < 0xC0; }
+
+// The escape of a run of n NULs (n at least 1), added to `to`.
+inline void append_run(std::string &to, std::size_t n)
+{
+    to += mark;
+    for (; n; n >>= 6)
+        to += static_cast<char>(0x80 | (n & 63));
+    to += static_cast<char>(run_end);
+}
+
+// Where the character at i of s ends: one byte, or a whole escape.
+inline std::size_t character_end(std::string_view s, std::size_t i)
+{
+    if (s[i] != mark)
+        return i + 1;
+    std::size_t e = i + 1;
+    if (e < s.size() && static_cast<unsigned char>(s[e]) == literal)
+        return e + 1;
+    while (e < s.size() && count_digit(static_cast<unsigned char>(s[e])))
+        ++e;
+    return e < s.size() && static_cast<unsigned char>(s[e]) == run_end ? e + 1 : e;
+}
+
+// How many NULs the escape of a run stands for (0 for the escape of 0xFF).
+inline std::size_t run_length(std::string_view run)
+{
+    std::size_t n = 0;
+    unsigned shift = 0;
+    for (std::size_t k = 1; k < run.size() && count_digit(static_cast<unsigned char>(run[k])) && shift < 60;
+         ++k, shift += 6)
+        n |= static_cast<std::size_t>(run[k] & 63) << shift;
+    return n;
+}
+} // namespace escapes
+
 // Room for n bytes, n at most the buffer's size, at the end of the output
 // buffer (written out first where they do not fit), for a program that
 // makes its output in place: it fills them, then calls out_wrote(n).

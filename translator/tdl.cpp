@@ -11,6 +11,7 @@
 
 #include "dialect.h"
 #include "expression.h"
+#include "filter.h"
 #include "words.h"
 
 using std::string;
@@ -34,21 +35,9 @@ std::size_t name_end(string_view s, std::size_t i)
     return i;
 }
 
-// The reader's escapes: 0xFF and 0xC0 for a byte 0xFF; 0xFF, a count
-// (bytes 0x80 to 0xBF, six bits each, the lowest first) and 0xC1 for a run
-// of NULs.  What TDL reads a character at a time takes an escape as one
-// character: where the character at i ends.
-std::size_t character_end(string_view s, std::size_t i)
-{
-    if (s[i] != '\xFF')
-        return i + 1;
-    std::size_t e = i + 1;
-    if (e < s.size() && s[e] == '\xC0')
-        return e + 1;
-    while (e < s.size() && static_cast<unsigned char>(s[e]) >= 0x80 && static_cast<unsigned char>(s[e]) <= 0xBF)
-        ++e;
-    return e < s.size() && s[e] == '\xC1' ? e + 1 : e;
-}
+// What TDL reads a character at a time takes the reader's escapes as one
+// character each (filter.h: escapes).
+using escapes::character_end;
 
 // Where the character c (a byte, or an escape) comes next in s from i;
 // npos for none.
@@ -60,25 +49,6 @@ std::size_t find_character(string_view s, string_view c, std::size_t i)
             return i;
     }
     return string_view::npos;
-}
-
-// The escape of a run of n NULs (n at least 1).
-string nul_run(std::size_t n)
-{
-    string r = "\xFF";
-    for (; n; n >>= 6)
-        r += static_cast<char>(0x80 | (n & 63));
-    return r + "\xC1";
-}
-
-// How many NULs the escape of a run stands for.
-std::size_t nuls_in(string_view run)
-{
-    std::size_t n = 0;
-    unsigned shift = 0;
-    for (std::size_t k = 1; k < run.size() && run[k] != '\xC1' && shift < 60; ++k, shift += 6)
-        n |= static_cast<std::size_t>(run[k] & 63) << shift;
-    return n;
 }
 
 // A ..local label.
@@ -1581,17 +1551,19 @@ private:
                     cut = k;
                     k = body.compare(k, 2, "''") == 0 ? k + 2 : character_end(body, k);
                 }
-                string lastc = static_cast<unsigned char>(body[cut]) >= 0x80
-                                   ? hex_number(static_cast<unsigned char>(body[cut]))
-                                   : "'" + body.substr(cut) + "'+80H";
-                if (body[cut] == '\xFF') {
-                    const string run = body.substr(cut);
-                    const std::size_t nuls = run.size() > 1 && run[1] == '\xC0' ? 0 : nuls_in(run);
+                string lastc;
+                if (body[cut] == escapes::mark) {
+                    const std::size_t nuls = escapes::run_length(string_view(body).substr(cut));
                     lastc = nuls ? "80H" : "0FFH";
                     if (nuls > 1) {
-                        body = body.substr(0, cut) + nul_run(nuls - 1);
+                        body.erase(cut);
+                        escapes::append_run(body, nuls - 1);
                         cut = body.size();
                     }
+                } else if (static_cast<unsigned char>(body[cut]) >= 0x80) {
+                    lastc = hex_number(static_cast<unsigned char>(body[cut]));
+                } else {
+                    lastc = "'" + body.substr(cut) + "'+80H";
                 }
                 if (cut == 0)
                     last = lastc;
