@@ -4,7 +4,8 @@
 // lower-case letter, the two scanners give the same output; -w changes
 // nothing of it; and the input cut in two, its halves translated one after
 // the other in this one process, give each the warnings it gives alone.
-// --layout and --comment-column change nothing but blanks.  Then the same
+// --layout and --comment-column change nothing but blanks; the
+// translations kov keeps change nothing, with -w and laid out too.  Then the same
 // input read as TDL's dialect (--from=tdl): no crash, the two
 // scanners alike on a source with no lower-case letter, -w changing nothing.
 #include "whole_input.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 
 #include "input.h"
+#include "memo.h"
 #include "warnings.h"
 
 int kov_scan(FILE *in, const char *name);
@@ -63,6 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (whole.out != out)
         std::abort();
     scan_noted(data, size, true);
+    // every line scanned, none written from a translation kept
+    memo_enabled = false;
+    const bool memo_same = scan_input(data, size, kov_scan, no_scanner_to_reset) == out &&
+                           scan_noted(data, size, false).warnings == whole.warnings;
+    memo_enabled = true;
+    if (!memo_same)
+        std::abort();
     // laid out, the same text but for its blanks
     auto unblanked = [](std::string text) {
         text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; }), text.end());
@@ -73,9 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         options.layout = column ? line_layout::space : line_layout::tab;
         options.comment_column = column;
         std::string laid = scan_input(data, size, kov_scan, no_scanner_to_reset);
+        memo_enabled = false;
+        const bool laid_same = scan_input(data, size, kov_scan, no_scanner_to_reset) == laid;
+        memo_enabled = true;
         options.layout = line_layout::keep;
         options.comment_column = 0;
-        if (unblanked(laid) != bare)
+        if (unblanked(laid) != bare || !laid_same)
             std::abort();
     }
     // the second half after the first, then the first after the second

@@ -10,6 +10,7 @@
 
 #include "expression.h"
 #include "input.h"
+#include "memo.h"
 #include "layout.h"
 #include "statements.h"
 #include "symbols.h"
@@ -76,6 +77,7 @@ bool alias_definition(string_view line, const line_fields &f, const statement &s
 void take_alias(string_view name, const string &reg)
 {
     input.aliases[upper(name)] = reg;
+    memo_stale();  // a line found quiet may use it
     for (unsigned char c : {'\n', ';', '\'', '"'})
         input.alias_stop[c] = true;
     input.alias_stop[static_cast<unsigned char>(upper(name[0]))] = true;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fields.h"
+#include "memo.h"
 #include "target.h"
 #include "tdl.h"
 
@@ -218,6 +219,10 @@ struct kov_input {
     // kept meanwhile (null: to the writer).
     std::string (*translate)(std::string_view statement) = nullptr;
     std::string *capture = nullptr;
+    bool captured_own = false;  // kov wrote words of its own into the capture
+    // The translations of quiet lines' codes, and the lines written from
+    // them that the scanner has yet to write.
+    translation_memo memo;
 
     // The output line being laid out (--layout, --comment-column), and
     // whether kov wrote words of its own in it.

@@ -202,8 +202,10 @@ void put_own_changed(string_view text, bool lower)
 {
     if (lower)
         return put_own_changed(::lower(text), false);
-    if (input.capture)
+    if (input.capture) {
+        input.captured_own = true;
         return void(input.capture->append(text));
+    }
     if (!laying_out())
         return out_write(text.data(), text.size());
     // kov's own words hold no line end: the line gathers them

@@ -13,6 +13,7 @@
 #include "input.h"
 #include "dialect.h"
 #include "layout.h"
+#include "memo.h"
 #include "symbols.h"
 #include "tdl.h"
 #include "warnings.h"
@@ -608,8 +609,9 @@ inline bool dollar_or_query(string_view name)
 // name spelled like a Z80 reserved word but a register where a register
 // stands (nor ?); the mnemonic whose output -w looks at, as written, is
 // given in `look`.
-bool quiet_line(string_view line, string_view &look)
+bool quiet_line(string_view line, string_view &look, bool &keyed)
 {
+    keyed = false;
     if (line[0] == '$')
         return false;  // an option line of the macro assembler, perhaps
     const bool warnings = options.warnings;
@@ -628,11 +630,14 @@ bool quiet_line(string_view line, string_view &look)
     if (op.empty()) {
         if (st.label.len && !st.colon)
             return false;  // a label alone, perhaps: it gets a colon
+        keyed = true;
         return !aliases || i >= n || (class_of(line[i]) & stop);
     }
     if (i < n && (class_of(line[i]) & quote))
         return false;  // DB'text'
     const word_info *row = word_lookup(op);
+    // (of a word kov does not know, the verdict reads the comment too)
+    keyed = row != nullptr;
     if (warnings && (!row || same_word(op, "ORG")))
         return false;
     if (warnings && row->is(foreign))
@@ -729,15 +734,66 @@ void take_next_run(const char *p, std::size_t n)
     take_run(text, eol, input.run_from);
 }
 
+// A quiet line whose code is kept, or is now: its entry, null when it
+// is to be scanned (the bytes up to `readable` may be read).  Its look
+// under -w is given to it.
+translation_memo::entry *kept_quiet(string_view text, const char *readable, std::size_t &quiet)
+{
+    memo_key key;
+    const bool has_key = memo_key_of(text, readable, key);
+    translation_memo::entry *e = has_key ? memo_find(input.memo, key) : nullptr;
+    string_view look;
+    if (e && e->quiet_epoch == input.memo.epoch) {
+        look = text.substr(e->look_at, e->look_len);
+    } else {
+        bool keyed;
+        if (!quiet_line(text, look, keyed))
+            return quiet = 0, nullptr;
+        if (has_key && keyed) {
+            if (!e)
+                e = memo_add(key);
+            e->quiet_epoch = input.memo.epoch;
+            e->look_at = static_cast<std::uint32_t>(look.empty() ? 0 : look.data() - text.data());
+            e->look_len = static_cast<std::uint8_t>(look.size());
+        }
+    }
+    quiet = 1;
+    ++input.source_lines;
+    const std::size_t out = next_output_line();
+    if (!look.empty())
+        quiet_look(out, look);
+    return e && e->out_len != UINT32_MAX ? e : nullptr;
+}
+
 // The whole lines of p[0..n): takes them up to the first that the stage
-// writes anew.  Gives how many bytes before it pass as they are, and
-// returns how many it took (that line included; n when none is new).
+// writes anew whose later runs wait, or all of them.  Gives how many bytes
+// before the first it writes pass as they are (a line whose runs wait is
+// the first), and returns how many it took.  What it writes is in
+// input.rewritten: the lines it writes anew, those of kept translations
+// (a mark for each run of them), and from the first of those on, every
+// line to scan as it is.
 std::size_t take_lines(const char *p, std::size_t n, std::size_t &passed)
 {
     const bool quiet = !options.rename && target().quick_lines;
+    const bool memo = quiet && memo_enabled;
     const char *bang = static_cast<const char *>(std::memchr(p, '!', n));
+    string &to = input.rewritten;
+    bool writing = false;  // the lines from `passed` on are written into `to`
     std::size_t at = 0;
-    while (at < n) {
+    // a line to scan as it is, once lines are written
+    auto as_it_is = [&](std::size_t a, std::size_t e) {
+        if (!writing)
+            return;
+        memo_end_run();
+        to.append(p + a, e - a);
+    };
+    auto begin_writing = [&] {
+        if (!writing) {
+            writing = true;
+            passed = at;
+        }
+    };
+    for (; at < n;) {
         const char *nl = find_byte(p + at, p + n, '\n');
         std::size_t end = nl ? static_cast<std::size_t>(nl - p) + 1 : n;
         if (bang && bang < p + at)
@@ -748,6 +804,10 @@ std::size_t take_lines(const char *p, std::size_t n, std::size_t &passed)
         if (nl && ((!split && (p[at] == ';' || p[at] == '*')) || p[at] == '\n' || (p[at] == '\r' && p[at + 1] == '\n'))) {
             ++input.source_lines;
             next_output_line();
+            if (writing && p[at] != '*')
+                memo_write_line(string_view(p + at, end - at), to);
+            else
+                as_it_is(at, end);
             at = end;
             continue;
         }
@@ -755,23 +815,51 @@ std::size_t take_lines(const char *p, std::size_t n, std::size_t &passed)
             std::size_t text = end - 1;
             if (text > at && p[text - 1] == '\r')
                 --text;
-            string_view look;
-            if (quiet_line(string_view(p + at, text - at), look)) {
-                ++input.source_lines;
-                const std::size_t out = next_output_line();
-                if (!look.empty())
-                    quiet_look(out, look);
+            const string_view line(p + at, text - at);
+            std::size_t was_quiet = 0;
+            if (memo && !(options.warnings && input.bodies)) {
+                if (const translation_memo::entry *e = kept_quiet(line, p + n, was_quiet)) {
+                    begin_writing();
+                    memo_write(*e, string_view(p + at + e->key_len, end - at - e->key_len), to);
+                    at = end;
+                    continue;
+                }
+            } else {
+                string_view look;
+                bool keyed;
+                if (quiet_line(line, look, keyed)) {
+                    was_quiet = 1;
+                    ++input.source_lines;
+                    const std::size_t out = next_output_line();
+                    if (!look.empty())
+                        quiet_look(out, look);
+                }
+            }
+            if (was_quiet) {
+                as_it_is(at, end);
                 at = end;
                 continue;
             }
         }
+        // a line of several runs waits in the carry from its start: taken
+        // first in the next call when lines are written before it
+        if (writing && split) {
+            memo_end_run();
+            return at;
+        }
+        memo_end_run();
         if (take_line_at(p, at, end)) {
-            passed = at;
-            return end;
+            begin_writing();
+            if (input.run_from)
+                return end;
+        } else {
+            as_it_is(at, end);
         }
         at = end;
     }
-    passed = n;
+    memo_end_run();
+    if (!writing)
+        passed = n;
     return n;
 }
 

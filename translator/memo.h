@@ -1,0 +1,212 @@
+// The translations the scanner made, kept: a statement the stage passes as
+// it is (a quiet line, which needs nothing of the stage) is written, when
+// its code was met before, from what the scanner made of that code then,
+// and is not scanned again.  The rule table writes a statement's comment
+// and line end as they are, and nothing of its code depends on them, so a
+// statement's code alone is the key: its indented code up to its comment,
+// with no quote, no < and no escape of the reader in it.
+//
+// The lines it writes reach the scanner as one mark (the reader's escape
+// byte, 0xC2, the escape byte, a line end) for each run of them, which no
+// statement left as written can be (one holds no lone escape byte): the
+// rule of that
+// mark writes the run (replay_lines), in its place among the lines the
+// scanner translates.  Whether a code is quiet depends on the aliases
+// defined so far: each one defined makes the verdicts kept so far stale.
+// What it keeps is bounded: past 512 KB or 4,096 codes it starts afresh.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "filter.h"
+
+struct translation_memo {
+    struct entry {
+        std::uint64_t hash, head[2];  // of the code: its hash, its first 16 bytes (zeros past it)
+        std::uint32_t key_at, key_len, out_at, out_len;  // the code and its translation in text
+        std::uint32_t quiet_epoch = 0;  // the epoch in which the code was found quiet
+        std::uint32_t look_at = 0;      // under -w, the foreign mnemonic to look for
+        std::uint8_t look_len = 0;
+        bool own = false;  // the scanner wrote words of its own in it
+    };
+    std::vector<std::uint32_t> slots;  // each an entry's number from 1, 0 for none
+    std::vector<entry> entries;
+    std::string text;  // the codes and their translations
+    std::uint32_t epoch = 1;
+    // the runs of lines the stage wrote that the scanner has not yet
+    // written: their text, where each ends, where the next begins
+    line_buffer replay;
+    std::vector<std::size_t> replay_ends;
+    std::size_t replay_next = 0, replay_at = 0;
+    bool run_open = false;  // the last thing given the scanner is a run's mark
+};
+
+// A line's code as the key it is.
+struct memo_key {
+    std::string_view code;
+    std::uint64_t head[2], hash;
+};
+
+// Off (KOV_NO_MEMO set in the environment), the stage gives the scanner
+// every line: the tests compare both ways.
+extern bool memo_enabled;
+
+namespace memo_detail {
+// Of each byte, in a line's code: 1 ends the code (its comment begins), 2
+// makes the line one with no key: a quote, a <, a ! (the stage splits at
+// it), the reader's escape byte, a control character but the tab, and
+// every byte past 7EH.
+constexpr std::array<unsigned char, 256> code_bytes = [] {
+    std::array<unsigned char, 256> t{};
+    for (unsigned c = 0; c < 256; ++c)
+        t[c] = (c < 0x20 && c != '\t') || c >= 0x7F ? 2 : 0;
+    for (unsigned char c : {'\'', '"', '<', '!'})
+        t[c] = 2;
+    t[';'] = 1;
+    return t;
+}();
+
+// Where the code of text ends from i on, -1 for a line with no key.
+inline std::ptrdiff_t code_end(std::string_view text, std::size_t i)
+{
+    for (; i < text.size(); ++i)
+        if (const unsigned char k = code_bytes[static_cast<unsigned char>(text[i])])
+            return k == 1 ? static_cast<std::ptrdiff_t>(i) : -1;
+    return static_cast<std::ptrdiff_t>(text.size());
+}
+
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool words = true;
+#else
+constexpr bool words = false;
+#endif
+
+// The bytes of the 16 at p that end a code or spoil it, a bit each.
+inline unsigned code_stops(const char *p)
+{
+#ifdef __SSE2__
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    // bytes below 20H but the tab, and (as negative numbers) those past 7FH
+    __m128i odd = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)));
+    odd = _mm_or_si128(odd, _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
+    for (char c : {';', '\'', '"', '<', '!'})
+        odd = _mm_or_si128(odd, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+    return static_cast<unsigned>(_mm_movemask_epi8(odd));
+#else
+    (void)p;
+    return 0;
+#endif
+}
+
+// Whether the n bytes at a and b are alike.
+inline bool same_bytes(const char *a, const char *b, std::size_t n) { return std::memcmp(a, b, n) == 0; }
+
+// The entry of a key in m, or where it would go (its slot, the entry 0).
+inline std::uint32_t &slot_of(translation_memo &m, const memo_key &k)
+{
+    const std::size_t mask = m.slots.size() - 1;
+    for (std::size_t s = k.hash & mask;; s = (s + 1) & mask) {
+        std::uint32_t &slot = m.slots[s];
+        if (!slot)
+            return slot;
+        const translation_memo::entry &e = m.entries[slot - 1];
+        if (e.hash == k.hash && e.key_len == k.code.size() && e.head[0] == k.head[0] && e.head[1] == k.head[1] &&
+            (k.code.size() <= 16 || same_bytes(m.text.data() + e.key_at + 16, k.code.data() + 16, k.code.size() - 16)))
+            return slot;
+    }
+}
+} // namespace memo_detail
+
+// A line's code as a key, from its text (its line end apart), of which
+// the bytes up to `readable` may be read: false for a line with none.  A
+// key is an indented line's code, up to its comment.
+inline bool memo_key_of(std::string_view text, const char *readable, memo_key &k)
+{
+    using namespace memo_detail;
+    if (text.empty() || (text[0] != ' ' && text[0] != '\t'))
+        return false;
+    const char *p = text.data();
+    std::ptrdiff_t c = -1;
+    std::size_t i = 1;
+    if (words) {
+        for (i = 0; p + i + 16 <= readable; i += 16) {
+            unsigned stops = code_stops(p + i);
+            if (text.size() - i < 16)
+                stops &= (1u << (text.size() - i)) - 1;
+            if (stops) {
+                const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(stops));
+                if (p[at] != ';')
+                    return false;
+                c = static_cast<std::ptrdiff_t>(at);
+                break;
+            }
+            if (text.size() - i <= 16) {
+                c = static_cast<std::ptrdiff_t>(text.size());
+                break;
+            }
+        }
+    }
+    if (c < 0 && (c = code_end(text, i)) < 0)
+        return false;
+    const std::size_t n = static_cast<std::size_t>(c);
+    k.code = text.substr(0, n);
+    k.head[0] = k.head[1] = 0;
+    if (words && p + 16 <= readable) {
+        std::memcpy(k.head, p, 16);
+        if (n < 8) {
+            k.head[0] &= (std::uint64_t(1) << (8 * n)) - 1;
+            k.head[1] = 0;
+        } else if (n < 16) {
+            k.head[1] &= n == 8 ? 0 : (std::uint64_t(1) << (8 * (n - 8))) - 1;
+        }
+    } else {
+        std::memcpy(k.head, p, n < 16 ? n : 16);
+    }
+    std::uint64_t h = k.head[0] * 0x9E3779B97F4A7C15u ^ (k.head[1] + n) * 0xC2B2AE3D27D4EB4Fu;
+    for (std::size_t j = 16; j < n; j += 8) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p + j, n - j < 8 ? n - j : 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDu;
+    }
+    h ^= h >> 31;
+    h *= 0x94D049BB133111EBu;
+    h ^= h >> 29;
+    k.hash = h;
+    return true;
+}
+
+// The key's entry, null when it has none.
+inline translation_memo::entry *memo_find(translation_memo &m, const memo_key &k)
+{
+    if (m.slots.empty())
+        return nullptr;
+    const std::uint32_t slot = memo_detail::slot_of(m, k);
+    return slot ? &m.entries[slot - 1] : nullptr;
+}
+
+// The scanner's translation of the code, kept as the code's entry (null
+// when it cannot be kept: what it writes is not one line).
+translation_memo::entry *memo_add(const memo_key &k);
+// The verdicts kept so far are stale (an alias was defined).
+void memo_stale();
+
+// The line of the entry, with the comment and line end after its code,
+// added to the run of lines the scanner is to write; its mark given the
+// scanner (in `to`) when the run begins.
+void memo_write(const translation_memo::entry &e, std::string_view rest, std::string &to);
+// A line to write as it is (a comment line, an empty one), added to the
+// run in progress.
+void memo_write_line(std::string_view line, std::string &to);
+// The run in progress ends: what follows is text for the scanner.
+void memo_end_run();
+// The rule of the mark: the next run written.
+void replay_lines();
