@@ -21,7 +21,11 @@ int _dowildcard = -1;
 #endif
 #include <vector>
 
+#include "find_byte.h"
 #include "output_file.h"
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -91,6 +95,25 @@ struct checked_bytes {
     }
 } const checked;
 
+// The first byte from i on that check_bytes looks at, n for none: sixteen
+// at a time where SSE2 is there (a byte above 7FH has its high bit set).
+inline std::size_t next_checked(const unsigned char *u, std::size_t i, std::size_t n)
+{
+#ifdef __SSE2__
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i));
+        __m128i seen = _mm_cmpeq_epi8(v, _mm_setzero_si128());
+        for (char c : {'\n', '\r', ';', '\'', '"'})
+            seen = _mm_or_si128(seen, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+        if (const int at = _mm_movemask_epi8(_mm_or_si128(seen, v)))
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(at)));
+    }
+#endif
+    while (i < n && !checked.of[u[i]])
+        ++i;
+    return i;
+}
+
 // Reads the bytes of a buffer that the input gives (under -w).  A comment
 // runs to its line end at once, and the bytes that need no look are passed
 // in a loop of their own; the state is kept in locals meanwhile (the
@@ -111,7 +134,7 @@ void check_bytes(const char *p, std::size_t n)
         if (state == ';') {
             // past the comment to its line end: a CR in it but the one of
             // a CRLF is a CR alone
-            const char *nl = static_cast<const char *>(std::memchr(p + i, '\n', n - i));
+            const char *nl = find_byte(p + i, p + n, '\n');
             if (!nl && !crs)
                 break;
             if (nl) {
@@ -122,8 +145,7 @@ void check_bytes(const char *p, std::size_t n)
                 i = to;
             }
         } else {
-            while (i < n && !checked.of[u[i]])
-                ++i;
+            i = next_checked(u, i, n);
             if (i == n)
                 break;
         }

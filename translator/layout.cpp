@@ -94,7 +94,11 @@ inline const char *line_end(const char *text, const char *end)
 // already goes out in few writes; its column counted for a comment's.
 class laid_line {
 public:
-    explicit laid_line(string_view line) : line_(line), from_(line.data()), to_(from_) {}
+    // (into `into` instead of the writer when given, and from column `at`)
+    explicit laid_line(string_view line, line_buffer *into = nullptr, std::size_t at = 0)
+        : line_(line), from_(line.data()), to_(from_), into_(into), at_(at)
+    {
+    }
     // text of the line
     void put(string_view piece)
     {
@@ -132,7 +136,10 @@ public:
     void flush()
     {
         const std::size_t n = static_cast<std::size_t>(to_ - from_);
-        out_write(from_, n);
+        if (into_)
+            into_->append(from_, n);
+        else
+            out_write(from_, n);
         if (options.comment_column)
             at_ = column_after(string_view(from_, n), at_);
         from_ = to_;
@@ -142,8 +149,88 @@ private:
     string_view line_;
     const char *from_, *to_;
     bool in_line_ = true;
-    std::size_t at_ = 0;
+    line_buffer *into_;
+    std::size_t at_;
 };
+
+// The fields of a translated line's text (its line end apart): the label
+// field (a first-column word, or blanks and a name with its colons), the
+// opcode (a name with no colon after it is its start), the operands up to
+// their last character, the comment (n for none).
+struct line_fields_laid {
+    std::size_t label, op, op_end, operands, last, comment;
+};
+// Whether the text has an opcode, its fields in f.
+bool fields_of(string_view text, line_fields_laid &f)
+{
+    const std::size_t n = text.size();
+    std::size_t i = 0, op, op_end;
+    if (n && !is_blank(text[0])) {
+        while (i < n && !(class_of(text[i]) & blank) && text[i] != ';')
+            ++i;
+        op = op_end = skip_blanks(text, i);
+    } else {
+        std::size_t w = skip_blanks(text, 0), e = w;
+        while (e < n && is_name_char(text[e]))
+            ++e;
+        if (e > w && e < n && text[e] == ':') {
+            while (e < n && text[e] == ':')
+                ++e;
+            i = e;
+            op = op_end = skip_blanks(text, i);
+        } else {
+            op = w;
+            op_end = e;
+        }
+    }
+    while (op_end < n && (class_of(text[op_end]) & opcode_char))
+        ++op_end;
+    if (op_end == op)
+        return false;
+    f.label = i;
+    f.op = op;
+    f.op_end = op_end;
+    f.operands = skip_blanks(text, op_end);
+    f.comment = comment_at(text, f.operands);
+    f.last = f.comment;
+    while (f.last > f.operands && is_blank(text[f.last - 1]))
+        --f.last;
+    return true;
+}
+
+string_view separator() { return options.layout == line_layout::space ? " " : "\t"; }
+
+// The fields up to the comment, laid out: one separator between them.
+void put_fields(laid_line &out, string_view text, const line_fields_laid &f)
+{
+    if (options.layout == line_layout::keep)
+        return out.put(text.substr(0, f.last));
+    const string_view sep = separator();
+    out.put(text.substr(0, f.label));
+    out.put_separator(sep);
+    out.put(text.substr(f.op, f.op_end - f.op));
+    if (f.last > f.operands) {
+        out.put_separator(sep);
+        out.put(text.substr(f.operands, f.last - f.operands));
+    }
+}
+
+// What goes before the comment after the fields: one separator, or
+// blanks up to the comment column.
+void put_comment_lead(laid_line &out)
+{
+    if (!options.comment_column)
+        return out.put_separator(separator());
+    std::size_t want = options.comment_column - 1, at = out.column();
+    if (at >= want)
+        return out.put_separator(separator());
+    for (; (at / 8 + 1) * 8 <= want; at = (at / 8 + 1) * 8)
+        out.put_separator("\t");
+    // fewer than eight: the next tab would pass it (the text is
+    // longer, for the writer's copy of a short piece)
+    static constexpr char spaces[33] = "                                ";
+    out.put_own(string_view(spaces, want - at));
+}
 
 // Source text with a line end in it on its way to laid-out lines: each
 // line it ends laid out, or written as it is when it holds no word of kov's.
@@ -227,77 +314,60 @@ void layout_end()
 
 void lay_out(string_view line)
 {
-    string_view eol;
     std::size_t n = line.size();
     if (n && line[n - 1] == '\n')
         --n;
     if (n && line[n - 1] == '\r')
         --n;
-    eol = line.substr(n);
-    string_view text = line.substr(0, n);
-    // the label field: a first-column word, or blanks and a name with its
-    // colons; then the opcode (a name with no colon after it is its start)
-    std::size_t i = 0, op, op_end;
-    if (n && !is_blank(text[0])) {
-        while (i < n && !(class_of(text[i]) & blank) && text[i] != ';')
-            ++i;
-        op = op_end = skip_blanks(text, i);
-    } else {
-        std::size_t w = skip_blanks(text, 0), e = w;
-        while (e < n && is_name_char(text[e]))
-            ++e;
-        if (e > w && e < n && text[e] == ':') {
-            while (e < n && text[e] == ':')
-                ++e;
-            i = e;
-            op = op_end = skip_blanks(text, i);
-        } else {
-            op = w;
-            op_end = e;
-        }
-    }
-    string_view label = text.substr(0, i);
-    while (op_end < n && (class_of(text[op_end]) & opcode_char))
-        ++op_end;
-    if (op_end == op)
+    const string_view eol = line.substr(n), text = line.substr(0, n);
+    line_fields_laid f;
+    if (!fields_of(text, f))
         return out_write(line.data(), line.size());
-    std::size_t operands = skip_blanks(text, op_end), comment = comment_at(text, operands), last = comment;
-    while (last > operands && is_blank(text[last - 1]))
-        --last;
-    const bool keep = options.layout == line_layout::keep;
-    const string_view sep = options.layout == line_layout::space ? " " : "\t";
     laid_line out(line);
-    if (keep) {
-        out.put(text.substr(0, last));
-    } else {
-        out.put(label);
-        out.put_separator(sep);
-        out.put(text.substr(op, op_end - op));
-        if (last > operands) {
-            out.put_separator(sep);
-            out.put(text.substr(operands, last - operands));
-        }
-    }
-    if (comment == n) {
+    put_fields(out, text, f);
+    if (f.comment == n) {
         // no comment: the source's own blanks at the end stay
-        out.put(text.substr(last));
-    } else if (options.comment_column) {
-        std::size_t want = options.comment_column - 1, at = out.column();
-        if (at >= want) {
-            out.put_separator(sep);
-        } else {
-            for (; (at / 8 + 1) * 8 <= want; at = (at / 8 + 1) * 8)
-                out.put_separator("\t");
-            // fewer than eight: the next tab would pass it (the text is
-            // longer, for the writer's copy of a short piece)
-            static constexpr char spaces[33] = "                                ";
-            out.put_own(string_view(spaces, want - at));
-        }
-        out.put(text.substr(comment));
+        out.put(text.substr(f.last));
     } else {
-        out.put_separator(sep);
-        out.put(text.substr(comment));
+        put_comment_lead(out);
+        out.put(text.substr(f.comment));
     }
     out.put(eol);
+    out.flush();
+}
+
+bool laid_code(string_view code, std::string &laid, std::size_t &column, std::size_t &trail)
+{
+    line_fields_laid f, g;
+    const std::string with_comment = std::string(code) + ";";
+    if (!fields_of(code, f) || !fields_of(with_comment, g) || f.comment != code.size() || g.comment != code.size() ||
+        g.last != f.last)
+        return false;
+    line_buffer fields;
+    laid_line out(code, &fields);
+    put_fields(out, code, f);
+    column = out.column();
+    trail = code.size() - f.last;
+    laid.assign(fields.data(), fields.size());
+    laid.append(code.substr(f.last));
+    return true;
+}
+
+void lay_out_kept(string_view laid, std::size_t column, std::size_t trail, string_view rest, line_buffer &into)
+{
+    std::size_t n = rest.size();
+    if (n && rest[n - 1] == '\n')
+        --n;
+    if (n && rest[n - 1] == '\r')
+        --n;
+    if (n == 0) {
+        // no comment: the code's own blanks at the end stay
+        into.append(laid.data(), laid.size());
+        return into.append(rest.data(), rest.size());
+    }
+    into.append(laid.data(), laid.size() - trail);
+    laid_line out(rest, &into, column);
+    put_comment_lead(out);
+    out.put(rest);
     out.flush();
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "filter.h"
@@ -47,3 +48,12 @@ void layout_end();
 // the operands, no blank but one separator before a comment, the comment
 // at its column.
 void lay_out(std::string_view line);
+// The fields of a statement's code (its translation, up to its comment)
+// laid out, for lines of that code to come, into laid: then the code's own
+// blanks at its end (trail of them); the column after the fields.  False
+// when the code is no line to lay out so.
+bool laid_code(std::string_view code, std::string &laid, std::size_t &column, std::size_t &trail);
+// A line of such a code laid out, into `into`: its fields as laid_code
+// laid them, then its comment and line end (rest).
+void lay_out_kept(std::string_view laid, std::size_t column, std::size_t trail, std::string_view rest,
+                  line_buffer &into);

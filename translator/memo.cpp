@@ -65,6 +65,19 @@ entry *memo_add(const memo_key &k)
         m.text.append(out);
         e.own = input.captured_own;
     }
+    std::string laid;
+    std::size_t column, trail;
+    if (one_line && e.own && laying_out()) {
+        if (laid_code(out, laid, column, trail)) {
+            e.laid_at = static_cast<std::uint32_t>(m.text.size());
+            e.laid_len = static_cast<std::uint32_t>(laid.size());
+            e.laid_trail = static_cast<std::uint32_t>(trail);
+            e.laid_column = static_cast<std::uint32_t>(column);
+            m.text.append(laid);
+        } else {
+            e.out_len = UINT32_MAX;  // a line the writer lays out its own way: scanned
+        }
+    }
     m.entries.push_back(e);
     memo_detail::slot_of(m, k) = static_cast<std::uint32_t>(m.entries.size());
     return &m.entries.back();
@@ -74,16 +87,12 @@ void memo_stale() { ++input.memo.epoch; }
 
 namespace {
 
-// A line added to the run, its mark given first when the run begins.
-inline void begin_line(translation_memo &m, string &to, bool own)
+// A line begins in the run: its mark given first when the run begins.
+inline void begin_line(translation_memo &m, string &to)
 {
     if (!m.run_open) {
         to.append(mark, sizeof mark - 1);
         m.run_open = true;
-    }
-    if (laying_out()) {
-        const char flag = own;
-        m.replay.append(&flag, 1);
     }
 }
 
@@ -92,7 +101,10 @@ inline void begin_line(translation_memo &m, string &to, bool own)
 void memo_write(const entry &e, string_view rest, string &to)
 {
     translation_memo &m = input.memo;
-    begin_line(m, to, e.own);
+    begin_line(m, to);
+    if (e.laid_len)
+        return lay_out_kept(string_view(m.text.data() + e.laid_at, e.laid_len), e.laid_column, e.laid_trail, rest,
+                            m.replay);
     m.replay.append(m.text.data() + e.out_at, e.out_len);
     m.replay.append(rest.data(), rest.size());
 }
@@ -100,7 +112,7 @@ void memo_write(const entry &e, string_view rest, string &to)
 void memo_write_line(string_view line, string &to)
 {
     translation_memo &m = input.memo;
-    begin_line(m, to, false);
+    begin_line(m, to);
     m.replay.append(line.data(), line.size());
 }
 
@@ -117,21 +129,7 @@ void replay_lines()
 {
     translation_memo &m = input.memo;
     const std::size_t end = m.replay_ends[m.replay_next++];
-    const char *p = m.replay.data() + m.replay_at, *stop = m.replay.data() + end;
-    if (!laying_out()) {
-        out_write(p, static_cast<std::size_t>(stop - p));
-    } else {
-        // each line after its flag: whether kov wrote words of its own in it
-        while (p < stop) {
-            const char *nl = static_cast<const char *>(std::memchr(p + 1, '\n', static_cast<std::size_t>(stop - p - 1)));
-            const string_view line(p + 1, static_cast<std::size_t>(nl - p));
-            if (*p)
-                lay_out(line);
-            else
-                out_write(line.data(), line.size());
-            p = nl + 1;
-        }
-    }
+    out_write(m.replay.data() + m.replay_at, end - m.replay_at);
     m.replay_at = end;
     if (m.replay_next == m.replay_ends.size() && !m.run_open) {
         m.replay.clear();

@@ -36,7 +36,12 @@ struct translation_memo {
         std::uint32_t quiet_epoch = 0;  // the epoch in which the code was found quiet
         std::uint32_t look_at = 0;      // under -w, the foreign mnemonic to look for
         std::uint8_t look_len = 0;
+        bool look_tells = false;  // and what the look tells of its translation
         bool own = false;  // the scanner wrote words of its own in it
+        // when lines are laid out and it has words of kov's own: its fields
+        // laid out in text, then its blanks at the end (trail of them),
+        // and the column after the fields
+        std::uint32_t laid_at = 0, laid_len = 0, laid_trail = 0, laid_column = 0;
     };
     std::vector<std::uint32_t> slots;  // each an entry's number from 1, 0 for none
     std::vector<entry> entries;
@@ -200,8 +205,9 @@ translation_memo::entry *memo_add(const memo_key &k);
 void memo_stale();
 
 // The line of the entry, with the comment and line end after its code,
-// added to the run of lines the scanner is to write; its mark given the
-// scanner (in `to`) when the run begins.
+// added to the run of lines the scanner is to write (laid out as the
+// writer would lay it out); its mark given the scanner (in `to`) when the
+// run begins.
 void memo_write(const translation_memo::entry &e, std::string_view rest, std::string &to);
 // A line to write as it is (a comment line, an empty one), added to the
 // run in progress.

@@ -734,30 +734,35 @@ void take_next_run(const char *p, std::size_t n)
     take_run(text, eol, input.run_from);
 }
 
-// A quiet line whose code is kept, or is now: its entry, null when it
-// is to be scanned (the bytes up to `readable` may be read).  Its look
-// under -w is given to it.
-translation_memo::entry *kept_quiet(string_view text, const char *readable, std::size_t &quiet)
+// Whether a line is quiet, and of a quiet line whose code is kept, or is
+// now (with `use_memo`), its entry: null when it is to be scanned (the
+// bytes up to `readable` may be read).  A quiet line is counted, and its
+// look under -w given to it.
+translation_memo::entry *kept_quiet(string_view text, const char *readable, bool use_memo, bool &quiet)
 {
     memo_key key;
-    const bool has_key = memo_key_of(text, readable, key);
+    const bool has_key = use_memo && memo_key_of(text, readable, key);
     translation_memo::entry *e = has_key ? memo_find(input.memo, key) : nullptr;
     string_view look;
     if (e && e->quiet_epoch == input.memo.epoch) {
-        look = text.substr(e->look_at, e->look_len);
+        // a look that tells nothing of the translation kept is not needed
+        if (e->look_tells)
+            look = text.substr(e->look_at, e->look_len);
     } else {
         bool keyed;
         if (!quiet_line(text, look, keyed))
-            return quiet = 0, nullptr;
+            return quiet = false, nullptr;
         if (has_key && keyed) {
             if (!e)
                 e = memo_add(key);
             e->quiet_epoch = input.memo.epoch;
             e->look_at = static_cast<std::uint32_t>(look.empty() ? 0 : look.data() - text.data());
             e->look_len = static_cast<std::uint8_t>(look.size());
+            e->look_tells = e->out_len == UINT32_MAX ||
+                            look_tells(string_view(input.memo.text).substr(e->out_at, e->out_len));
         }
     }
-    quiet = 1;
+    quiet = true;
     ++input.source_lines;
     const std::size_t out = next_output_line();
     if (!look.empty())
@@ -816,24 +821,13 @@ std::size_t take_lines(const char *p, std::size_t n, std::size_t &passed)
             if (text > at && p[text - 1] == '\r')
                 --text;
             const string_view line(p + at, text - at);
-            std::size_t was_quiet = 0;
-            if (memo && !(options.warnings && input.bodies)) {
-                if (const translation_memo::entry *e = kept_quiet(line, p + n, was_quiet)) {
-                    begin_writing();
-                    memo_write(*e, string_view(p + at + e->key_len, end - at - e->key_len), to);
-                    at = end;
-                    continue;
-                }
-            } else {
-                string_view look;
-                bool keyed;
-                if (quiet_line(line, look, keyed)) {
-                    was_quiet = 1;
-                    ++input.source_lines;
-                    const std::size_t out = next_output_line();
-                    if (!look.empty())
-                        quiet_look(out, look);
-                }
+            bool was_quiet;
+            if (const translation_memo::entry *e =
+                    kept_quiet(line, p + n, memo && !(options.warnings && input.bodies), was_quiet)) {
+                begin_writing();
+                memo_write(*e, string_view(p + at + e->key_len, end - at - e->key_len), to);
+                at = end;
+                continue;
             }
             if (was_quiet) {
                 as_it_is(at, end);

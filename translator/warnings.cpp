@@ -1,9 +1,14 @@
 #include "warnings.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
+#include "find_byte.h"
 #include "input.h"
 #include "symbols.h"
 #include "words.h"
@@ -19,6 +24,9 @@ void warn(std::size_t line, warning_kind what, string text)
 }
 
 
+// An output line that is a comment (or none).
+inline bool commented(string_view line) { return line.empty() || line[0] == ';' || line[0] == '*'; }
+
 // One output line that a look asks for: what kov left as 8080 or Z80.LIB,
 // and instruction names it left as values (where it cannot tell them from
 // a statement's own).  A line of kov's output is one statement: no !
@@ -31,7 +39,7 @@ void check_output_line(string_view line, const kov_input::output_look &look)
     bool op_left = look.op_len && line.find(string_view(look.op, look.op_len)) != string_view::npos;
     if (!op_left && !look.values)
         return;
-    if (line.empty() || line[0] == ';' || line[0] == '*')
+    if (commented(line))
         return;
     const std::size_t at = look.source;
     head_fields st;
@@ -101,6 +109,15 @@ void reserved_notes_counted()
 
 } // namespace
 
+bool look_tells(string_view line)
+{
+    if (commented(line))
+        return false;
+    head_fields st;
+    statement_head(line, 0, st);
+    return word_is(st.op.of(line), foreign);
+}
+
 void forget_looks_met()
 {
     auto &looks = input.looks;
@@ -150,13 +167,72 @@ void note_alias(string_view name, const string &reg)
                                              " where it stands as a value");
 }
 
+namespace {
+
+// The bits set in w.
+inline std::size_t bits_in(std::uint64_t w)
+{
+    w -= (w >> 1) & 0x5555555555555555u;
+    w = (w & 0x3333333333333333u) + ((w >> 2) & 0x3333333333333333u);
+    w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<std::size_t>((w * 0x0101010101010101u) >> 56);
+}
+
+// Past the output lines at text..end that no look asks for: up to `free`
+// line ends, each counted; where it stops (end, or just past the last).
+// Sixty-four bytes at a time where SSE2 is there.
+const char *past_lines(const char *text, const char *end, std::size_t free)
+{
+#ifdef __SSE2__
+    const __m128i nl = _mm_set1_epi8('\n');
+    for (; end - text >= 64; text += 64) {
+        std::uint64_t ends = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 16 * k));
+            ends |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl))))
+                    << (16 * k);
+        }
+        const std::size_t k = bits_in(ends);
+        if (k < free) {
+            input.out_lines += k;
+            free -= k;
+            continue;
+        }
+        for (std::size_t j = 1; j < free; ++j)
+            ends &= ends - 1;
+        input.out_lines += free;
+        return text + __builtin_ctzll(ends) + 1;
+    }
+#endif
+    for (; free && text < end; --free) {
+        const char *e = find_byte(text, end, '\n');
+        if (!e)
+            return end;
+        ++input.out_lines;
+        text = e + 1;
+    }
+    return text;
+}
+
+} // namespace
+
 void warnings_output(const char *text, std::size_t n)
 {
     if (!options.warnings)
         return;
     const char *end = text + n;
     while (text < end) {
-        const char *nl = static_cast<const char *>(std::memchr(text, '\n', static_cast<std::size_t>(end - text)));
+        // the lines before the next one looked at are counted, and kept
+        // only when they are (a look's line is set before the output
+        // reaches it)
+        if (input.out_line.empty()) {
+            const std::size_t next = input.looks_at < input.looks.size() ? input.looks[input.looks_at].line : SIZE_MAX;
+            if (next > input.out_lines + 1) {
+                text = past_lines(text, end, next - input.out_lines - 1);
+                continue;
+            }
+        }
+        const char *nl = find_byte(text, end, '\n');
         // the line being written: kept only when it is looked at
         bool looked = look_for(input.out_lines + 1) != nullptr;
         if (!nl) {

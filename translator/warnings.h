@@ -36,6 +36,11 @@ template <class List> std::string joined(const List &names)
 // operands.  Looks come in the order of their lines (the stage may set
 // out_line once more, before the output reaches it).
 void look_at_output(std::size_t out_line, std::size_t source_line, std::string_view op, bool values);
+// Whether a look (for an opcode, not for values) at an output line may
+// tell anything: whether the line's own opcode is foreign.  The line's
+// statement tells it, not its comment: a look at a line written from a
+// translation kept is needed only where it may tell.
+bool look_tells(std::string_view line);
 // The looks that the output has met are dropped when they are half of
 // those kept; between two source lines, where the stage holds no place in
 // them, and when more than a few are met.
