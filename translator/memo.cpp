@@ -7,6 +7,7 @@
 #include "filter.h"
 #include "input.h"
 #include "layout.h"
+#include "warnings.h"
 #include "words.h"
 
 using std::string;
@@ -45,12 +46,7 @@ void room_for(translation_memo &m, std::size_t more)
 entry *memo_add(const memo_key &k)
 {
     translation_memo &m = input.memo;
-    input.captured_own = false;
-    string out = input.translate(string(k.code) + "\n");
-    const bool one_line = !out.empty() && out.find('\n') == out.size() - 1;
-    if (one_line)
-        out.pop_back();
-    room_for(m, k.code.size() + out.size());
+    room_for(m, k.code.size());
     entry e;
     e.hash = k.hash;
     e.head[0] = k.head[0];
@@ -58,29 +54,54 @@ entry *memo_add(const memo_key &k)
     e.key_at = static_cast<std::uint32_t>(m.text.size());
     e.key_len = static_cast<std::uint32_t>(k.code.size());
     m.text.append(k.code);
-    e.out_at = static_cast<std::uint32_t>(m.text.size());
-    e.out_len = UINT32_MAX;  // kept as no translation: the line is scanned
-    if (one_line) {
-        e.out_len = static_cast<std::uint32_t>(out.size());
-        m.text.append(out);
-        e.own = input.captured_own;
-    }
-    std::string laid;
-    std::size_t column, trail;
-    if (one_line && e.own && laying_out()) {
-        if (laid_code(out, laid, column, trail)) {
-            e.laid_at = static_cast<std::uint32_t>(m.text.size());
-            e.laid_len = static_cast<std::uint32_t>(laid.size());
-            e.laid_trail = static_cast<std::uint32_t>(trail);
-            e.laid_column = static_cast<std::uint32_t>(column);
-            m.text.append(laid);
-        } else {
-            e.out_len = UINT32_MAX;  // a line the writer lays out its own way: scanned
-        }
-    }
+    e.out_at = 0;
+    e.out_len = translation_memo::untranslated;
     m.entries.push_back(e);
     memo_detail::slot_of(m, k) = static_cast<std::uint32_t>(m.entries.size());
     return &m.entries.back();
+}
+
+entry *memo_translate(const memo_key &k)
+{
+    translation_memo &m = input.memo;
+    input.captured_own = false;
+    string out = input.translate(string(k.code) + "\n");
+    const bool one_line = !out.empty() && out.find('\n') == out.size() - 1;
+    if (one_line)
+        out.pop_back();
+    std::string laid;
+    std::size_t column = 0, trail = 0;
+    const bool own = input.captured_own;
+    // a line with words of kov's own that the writer lays out its own way is scanned
+    const bool laid_out = one_line && own && laying_out();
+    const bool kept = one_line && (!laid_out || laid_code(out, laid, column, trail));
+    // (the memo may start afresh for the room: the code is then kept anew)
+    const entry was = *memo_find(m, k);
+    room_for(m, out.size() + laid.size());
+    entry *e = memo_find(m, k);
+    if (!e) {
+        e = memo_add(k);
+        e->quiet_epoch = was.quiet_epoch;
+        e->look_at = was.look_at;
+        e->look_len = was.look_len;
+    }
+    e->out_len = translation_memo::none;
+    e->look_tells = true;
+    if (!kept)
+        return e;
+    e->out_at = static_cast<std::uint32_t>(m.text.size());
+    e->out_len = static_cast<std::uint32_t>(out.size());
+    m.text.append(out);
+    e->own = own;
+    e->look_tells = look_tells(out);
+    if (laid_out) {
+        e->laid_at = static_cast<std::uint32_t>(m.text.size());
+        e->laid_len = static_cast<std::uint32_t>(laid.size());
+        e->laid_trail = static_cast<std::uint32_t>(trail);
+        e->laid_column = static_cast<std::uint32_t>(column);
+        m.text.append(laid);
+    }
+    return e;
 }
 
 void memo_stale() { ++input.memo.epoch; }

@@ -30,13 +30,16 @@
 #include "filter.h"
 
 struct translation_memo {
+    // the length of a code's translation when it has none yet (met once),
+    // and when it is none to keep (the line is scanned)
+    static constexpr std::uint32_t untranslated = UINT32_MAX - 1, none = UINT32_MAX;
     struct entry {
         std::uint64_t hash, head[2];  // of the code: its hash, its first 16 bytes (zeros past it)
         std::uint32_t key_at, key_len, out_at, out_len;  // the code and its translation in text
         std::uint32_t quiet_epoch = 0;  // the epoch in which the code was found quiet
         std::uint32_t look_at = 0;      // under -w, the foreign mnemonic to look for
         std::uint8_t look_len = 0;
-        bool look_tells = false;  // and what the look tells of its translation
+        bool look_tells = true;   // whether it may tell anything of its translation (until translated: yes)
         bool own = false;  // the scanner wrote words of its own in it
         // when lines are laid out and it has words of kov's own: its fields
         // laid out in text, then its blanks at the end (trail of them),
@@ -198,9 +201,13 @@ inline translation_memo::entry *memo_find(translation_memo &m, const memo_key &k
     return slot ? &m.entries[slot - 1] : nullptr;
 }
 
-// The scanner's translation of the code, kept as the code's entry (null
-// when it cannot be kept: what it writes is not one line).
+// The code met for the first time: its entry, with no translation yet (a
+// code met once is scanned, as most codes of a program are met once).
 translation_memo::entry *memo_add(const memo_key &k);
+// The code's entry, met again: its translation by the scanner kept (its
+// look_tells set), or none kept where what the scanner writes is not one
+// line.
+translation_memo::entry *memo_translate(const memo_key &k);
 // The verdicts kept so far are stale (an alias was defined).
 void memo_stale();
 

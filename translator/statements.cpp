@@ -743,6 +743,7 @@ translation_memo::entry *kept_quiet(string_view text, const char *readable, bool
     memo_key key;
     const bool has_key = use_memo && memo_key_of(text, readable, key);
     translation_memo::entry *e = has_key ? memo_find(input.memo, key) : nullptr;
+    const bool met = e != nullptr;
     string_view look;
     if (e && e->quiet_epoch == input.memo.epoch) {
         // a look that tells nothing of the translation kept is not needed
@@ -758,8 +759,6 @@ translation_memo::entry *kept_quiet(string_view text, const char *readable, bool
             e->quiet_epoch = input.memo.epoch;
             e->look_at = static_cast<std::uint32_t>(look.empty() ? 0 : look.data() - text.data());
             e->look_len = static_cast<std::uint8_t>(look.size());
-            e->look_tells = e->out_len == UINT32_MAX ||
-                            look_tells(string_view(input.memo.text).substr(e->out_at, e->out_len));
         }
     }
     quiet = true;
@@ -767,7 +766,12 @@ translation_memo::entry *kept_quiet(string_view text, const char *readable, bool
     const std::size_t out = next_output_line();
     if (!look.empty())
         quiet_look(out, look);
-    return e && e->out_len != UINT32_MAX ? e : nullptr;
+    // a code met once is scanned; met again, its translation is kept
+    if (!met || !e)
+        return nullptr;
+    if (e->out_len == translation_memo::untranslated)
+        e = memo_translate(key);
+    return e->out_len != translation_memo::none ? e : nullptr;
 }
 
 // The whole lines of p[0..n): takes them up to the first that the stage
