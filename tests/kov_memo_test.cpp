@@ -4,7 +4,7 @@
 // shared corpus (real programs), the test fixtures, and made ones that
 // repeat their lines (comments that differ after the same code, CRLF, an
 // alias defined between two uses of its name, macro bodies under -w, more
-// codes than are kept at once).
+// codes than are kept at once, a code longer than any kept).
 #include "harness.h"
 
 #include <cstdlib>
@@ -52,6 +52,11 @@ std::string made_sources()
     for (int round = 0; round < 2; ++round)
         for (int k = 0; k < 5000; ++k)
             s += "\tMVI\tA," + std::to_string(k) + "\t; " + std::to_string(round) + "\n";
+    // a code longer than any kept, twice
+    std::string db = "\tDB\t1";
+    while (db.size() < 300)
+        db += ",1";
+    s += db + "\n" + db + "\t; again\n";
     // a long run of kept lines, and a line of statements
     for (int k = 0; k < 4000; ++k)
         s += "\tMOV\tB,C\t;GET IT\n;\tA COMMENT LINE\n\tINX\tH\n";

@@ -92,6 +92,9 @@ inline std::ptrdiff_t code_end(std::string_view text, std::size_t i)
     return static_cast<std::ptrdiff_t>(text.size());
 }
 
+// The longest code that is a key.
+constexpr std::size_t longest_code = 240;
+
 #if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 constexpr bool words = true;
 #else
@@ -136,7 +139,7 @@ inline std::uint32_t &slot_of(translation_memo &m, const memo_key &k)
 
 // A line's code as a key, from its text (its line end apart), of which
 // the bytes up to `readable` may be read: false for a line with none.  A
-// key is an indented line's code, up to its comment.
+// key is an indented line's code, up to its comment, of 240 bytes at most.
 inline bool memo_key_of(std::string_view text, const char *readable, memo_key &k)
 {
     using namespace memo_detail;
@@ -166,6 +169,8 @@ inline bool memo_key_of(std::string_view text, const char *readable, memo_key &k
     if (c < 0 && (c = code_end(text, i)) < 0)
         return false;
     const std::size_t n = static_cast<std::size_t>(c);
+    if (n > longest_code)
+        return false;  // no statement of a program: not copied into the memo
     k.code = text.substr(0, n);
     k.head[0] = k.head[1] = 0;
     if (words && p + 16 <= readable) {
