@@ -1,19 +1,22 @@
 // The translations the scanner made, kept: a statement the stage passes as
 // it is (a quiet line, which needs nothing of the stage) is written, when
-// its code was met before, from what the scanner made of that code then,
-// and is not scanned again.  The rule table writes a statement's comment
-// and line end as they are, and nothing of its code depends on them, so a
+// its code was met before, from what the scanner made of that code, and is
+// not scanned again.  The rule table writes a statement's comment and line
+// end as they are, and nothing of its code depends on them, so a
 // statement's code alone is the key: its indented code up to its comment,
-// with no quote, no < and no escape of the reader in it.
+// with no quote, no <, no ! and no escape of the reader in it, of 240
+// bytes at most.  A code met once is only noted (most codes of a program
+// are met once); met again, it is translated by a scanner of its own and
+// kept, with what -w's look at it may tell and, when lines are laid out,
+// its fields laid out.
 //
-// The lines it writes reach the scanner as one mark (the reader's escape
-// byte, 0xC2, the escape byte, a line end) for each run of them, which no
-// statement left as written can be (one holds no lone escape byte): the
-// rule of that
-// mark writes the run (replay_lines), in its place among the lines the
-// scanner translates.  Whether a code is quiet depends on the aliases
-// defined so far: each one defined makes the verdicts kept so far stale.
-// What it keeps is bounded: past 512 KB or 4,096 codes it starts afresh.
+// The lines written so reach the scanner as one mark for each run of them
+// (the reader's escape byte, 0xC2, the escape byte, a line end: no
+// statement left as written, as one holds no lone escape byte), whose rule
+// writes the run (replay_lines) in its place among the lines the scanner
+// translates.  Whether a code is quiet depends on the aliases defined so
+// far: each one defined makes the verdicts kept stale.  What is kept is
+// bounded: past 512 KB or 4,096 codes it starts afresh.
 #pragma once
 
 #include <array>
