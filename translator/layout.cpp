@@ -198,6 +198,17 @@ bool fields_of(string_view text, line_fields_laid &f)
     return true;
 }
 
+// The length of a line's text: the line without its line end (LF or CRLF).
+std::size_t text_length(string_view line)
+{
+    std::size_t n = line.size();
+    if (n && line[n - 1] == '\n')
+        --n;
+    if (n && line[n - 1] == '\r')
+        --n;
+    return n;
+}
+
 string_view separator() { return options.layout == line_layout::space ? " " : "\t"; }
 
 // The fields up to the comment, laid out: one separator between them.
@@ -314,11 +325,7 @@ void layout_end()
 
 void lay_out(string_view line)
 {
-    std::size_t n = line.size();
-    if (n && line[n - 1] == '\n')
-        --n;
-    if (n && line[n - 1] == '\r')
-        --n;
+    const std::size_t n = text_length(line);
     const string_view eol = line.substr(n), text = line.substr(0, n);
     line_fields_laid f;
     if (!fields_of(text, f))
@@ -355,12 +362,7 @@ bool laid_code(string_view code, std::string &laid, std::size_t &column, std::si
 
 void lay_out_kept(string_view laid, std::size_t column, std::size_t trail, string_view rest, line_buffer &into)
 {
-    std::size_t n = rest.size();
-    if (n && rest[n - 1] == '\n')
-        --n;
-    if (n && rest[n - 1] == '\r')
-        --n;
-    if (n == 0) {
+    if (text_length(rest) == 0) {
         // no comment: the code's own blanks at the end stay
         into.append(laid.data(), laid.size());
         return into.append(rest.data(), rest.size());

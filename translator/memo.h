@@ -121,9 +121,6 @@ inline unsigned code_stops(const char *p)
 #endif
 }
 
-// Whether the n bytes at a and b are alike.
-inline bool same_bytes(const char *a, const char *b, std::size_t n) { return std::memcmp(a, b, n) == 0; }
-
 // The entry of a key in m, or where it would go (its slot, the entry 0).
 inline std::uint32_t &slot_of(translation_memo &m, const memo_key &k)
 {
@@ -134,7 +131,8 @@ inline std::uint32_t &slot_of(translation_memo &m, const memo_key &k)
             return slot;
         const translation_memo::entry &e = m.entries[slot - 1];
         if (e.hash == k.hash && e.key_len == k.code.size() && e.head[0] == k.head[0] && e.head[1] == k.head[1] &&
-            (k.code.size() <= 16 || same_bytes(m.text.data() + e.key_at + 16, k.code.data() + 16, k.code.size() - 16)))
+            (k.code.size() <= 16 ||
+             std::memcmp(m.text.data() + e.key_at + 16, k.code.data() + 16, k.code.size() - 16) == 0))
             return slot;
     }
 }

@@ -767,7 +767,7 @@ translation_memo::entry *kept_quiet(string_view text, const char *readable, bool
     if (!look.empty())
         quiet_look(out, look);
     // a code met once is scanned; met again, its translation is kept
-    if (!met || !e)
+    if (!met)
         return nullptr;
     if (e->out_len == translation_memo::untranslated)
         e = memo_translate(key);
@@ -841,11 +841,9 @@ std::size_t take_lines(const char *p, std::size_t n, std::size_t &passed)
         }
         // a line of several runs waits in the carry from its start: taken
         // first in the next call when lines are written before it
-        if (writing && split) {
-            memo_end_run();
-            return at;
-        }
         memo_end_run();
+        if (writing && split)
+            return at;
         if (take_line_at(p, at, end)) {
             begin_writing();
             if (input.run_from)
