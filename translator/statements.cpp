@@ -663,7 +663,11 @@ bool quiet_line(string_view line, string_view &look, bool &keyed)
         unsigned char k = class_of(line[i]);
         if (k & stop)
             break;
-        any = true;
+        if (k & blank) {
+            i = skip_blanks(line, i + 1);
+            continue;
+        }
+        any = true;  // (blanks before a comment are no operand)
         if (k & quote) {
             std::size_t q = past_quote(line, i);
             if (values && short_quote(line, i, q))
@@ -690,8 +694,6 @@ bool quiet_line(string_view line, string_view &look, bool &keyed)
             }
             if (aliases && (k & name_begin) && alias_of(name))
                 return false;
-        } else if (k & blank) {
-            i = skip_blanks(line, i + 1);
         } else {
             operand += line[i] == ',';
             ++i;
