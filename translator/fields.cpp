@@ -7,22 +7,6 @@
 
 namespace {
 
-// Whether a whole word at i in line is EQU, SET or MACRO, in any case
-// (its first letter looked at first, without a call).
-bool defining_word_at(std::string_view line, std::size_t i)
-{
-    std::size_t e = i;
-    while (e < line.size() && is_name_char(line[e]))
-        ++e;
-    std::string_view w = line.substr(i, e - i);
-    return same_word(w, "EQU") || same_word(w, "SET") || same_word(w, "MACRO");
-}
-inline bool defining_word(std::string_view line, std::size_t i)
-{
-    const char c = upper(line[i]);
-    return (c == 'E' || c == 'S' || c == 'M') && defining_word_at(line, i);
-}
-
 // Whether the first-column word line[0..e) begins a statement instead of
 // being a label: an 8080 mnemonic or a directive (the CP/M assemblers take
 // no reserved word for a label), with no colon after it and no EQU, SET
@@ -128,6 +112,15 @@ std::size_t comment_bang(std::string_view line, std::size_t i)
 } // namespace
 
 std::size_t statement_head(std::string_view line, std::size_t i, head_fields &st) { return read_head(line, i, st); }
+
+bool defining_word_at(std::string_view line, std::size_t i)
+{
+    std::size_t e = i;
+    while (e < line.size() && is_name_char(line[e]))
+        ++e;
+    std::string_view w = line.substr(i, e - i);
+    return same_word(w, "EQU") || same_word(w, "SET") || same_word(w, "MACRO");
+}
 
 namespace {
 

@@ -65,6 +65,15 @@ inline std::size_t skip_blanks(std::string_view line, std::size_t i)
     return i;
 }
 
+// Whether a whole word at i in line is EQU, SET or MACRO, in any case
+// (its first letter looked at first, without a call).
+bool defining_word_at(std::string_view line, std::size_t i);
+inline bool defining_word(std::string_view line, std::size_t i)
+{
+    const char c = upper(line[i]);
+    return (c == 'E' || c == 'S' || c == 'M') && defining_word_at(line, i);
+}
+
 // The label and the opcode of the statement that begins at i of a line
 // (i is 0 or follows a !): fills in st from its begin to its op, and
 // returns where its operand field begins.

@@ -31,6 +31,7 @@
 #endif
 
 #include "filter.h"
+#include "find_byte.h"
 
 struct translation_memo {
     // the length of a code's translation when it has none yet (met once),
@@ -72,28 +73,17 @@ struct memo_key {
 extern bool memo_enabled;
 
 namespace memo_detail {
-// Of each byte, in a line's code: 1 ends the code (its comment begins), 2
-// makes the line one with no key: a quote, a <, a ! (the stage splits at
-// it), the reader's escape byte, a control character but the tab, and
-// every byte past 7EH.
+// The bytes that make a line's code no code to keep: a quote, a <, a !
+// (the stage splits at it), the reader's escape byte, a control character
+// but the tab, and every byte past 7EH.
 constexpr std::array<unsigned char, 256> code_bytes = [] {
     std::array<unsigned char, 256> t{};
     for (unsigned c = 0; c < 256; ++c)
-        t[c] = (c < 0x20 && c != '\t') || c >= 0x7F ? 2 : 0;
+        t[c] = (c < 0x20 && c != '\t') || c >= 0x7F;
     for (unsigned char c : {'\'', '"', '<', '!'})
-        t[c] = 2;
-    t[';'] = 1;
+        t[c] = 1;
     return t;
 }();
-
-// Where the code of text ends from i on, -1 for a line with no key.
-inline std::ptrdiff_t code_end(std::string_view text, std::size_t i)
-{
-    for (; i < text.size(); ++i)
-        if (const unsigned char k = code_bytes[static_cast<unsigned char>(text[i])])
-            return k == 1 ? static_cast<std::ptrdiff_t>(i) : -1;
-    return static_cast<std::ptrdiff_t>(text.size());
-}
 
 // The longest code that is a key.
 constexpr std::size_t longest_code = 240;
@@ -104,15 +94,15 @@ constexpr bool words = true;
 constexpr bool words = false;
 #endif
 
-// The bytes of the 16 at p that end a code or spoil it, a bit each.
-inline unsigned code_stops(const char *p)
+// The bytes of the 16 at p that spoil a code, a bit each.
+inline unsigned spoiling(const char *p)
 {
 #ifdef __SSE2__
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
     // bytes below 20H but the tab, and (as negative numbers) those past 7FH
     __m128i odd = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)));
     odd = _mm_or_si128(odd, _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
-    for (char c : {';', '\'', '"', '<', '!'})
+    for (char c : {'\'', '"', '<', '!'})
         odd = _mm_or_si128(odd, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
     return static_cast<unsigned>(_mm_movemask_epi8(odd));
 #else
@@ -140,36 +130,17 @@ inline std::uint32_t &slot_of(translation_memo &m, const memo_key &k)
 
 // A line's code as a key, from its text (its line end apart), of which
 // the bytes up to `readable` may be read: false for a line with none.  A
-// key is an indented line's code, up to its comment, of 240 bytes at most.
+// key is an indented line's text up to its first semicolon, of 240 bytes
+// at most; whether it is a code to keep, memo_keeps says (a key that
+// finds an entry is one: its bytes are those of a code kept).
 inline bool memo_key_of(std::string_view text, const char *readable, memo_key &k)
 {
     using namespace memo_detail;
     if (text.empty() || (text[0] != ' ' && text[0] != '\t'))
         return false;
     const char *p = text.data();
-    std::ptrdiff_t c = -1;
-    std::size_t i = 1;
-    if (words) {
-        for (i = 0; p + i + 16 <= readable; i += 16) {
-            unsigned stops = code_stops(p + i);
-            if (text.size() - i < 16)
-                stops &= (1u << (text.size() - i)) - 1;
-            if (stops) {
-                const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(stops));
-                if (p[at] != ';')
-                    return false;
-                c = static_cast<std::ptrdiff_t>(at);
-                break;
-            }
-            if (text.size() - i <= 16) {
-                c = static_cast<std::ptrdiff_t>(text.size());
-                break;
-            }
-        }
-    }
-    if (c < 0 && (c = code_end(text, i)) < 0)
-        return false;
-    const std::size_t n = static_cast<std::size_t>(c);
+    const char *semi = find_byte(p, p + text.size(), ';');
+    const std::size_t n = semi ? static_cast<std::size_t>(semi - p) : text.size();
     if (n > longest_code)
         return false;  // no statement of a program: not copied into the memo
     k.code = text.substr(0, n);
@@ -195,6 +166,29 @@ inline bool memo_key_of(std::string_view text, const char *readable, memo_key &k
     h *= 0x94D049BB133111EBu;
     h ^= h >> 29;
     k.hash = h;
+    return true;
+}
+
+// Whether a key's code is one to keep: with no quote, <, ! (the stage
+// splits at it), escape byte of the reader, control character but the tab,
+// or byte past 7EH (of which the bytes up to `readable` may be read).
+inline bool memo_keeps(const memo_key &k, const char *readable)
+{
+    using namespace memo_detail;
+    const char *p = k.code.data();
+    const std::size_t n = k.code.size();
+    std::size_t i = 0;
+    if (words)
+        for (; i < n && p + i + 16 <= readable; i += 16) {
+            unsigned bad = spoiling(p + i);
+            if (n - i < 16)
+                bad &= (1u << (n - i)) - 1;
+            if (bad)
+                return false;
+        }
+    for (; i < n; ++i)
+        if (code_bytes[static_cast<unsigned char>(p[i])])
+            return false;
     return true;
 }
 

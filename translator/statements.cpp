@@ -255,6 +255,12 @@ inline bool body_word(string_view w)
     }
 }
 
+// Whether a word is EXTRN or PUBLIC, whose names the first pass defines.
+inline bool extern_word(string_view w)
+{
+    return (w.size() == 5 && same_word(w, "EXTRN")) || (w.size() == 6 && same_word(w, "PUBLIC"));
+}
+
 // Whether a LOCAL line may be read right after its body's first line,
 // the body's lines before it being `between`: it is within no IF of
 // theirs, and none of them holds one of its names (a name used before its
@@ -334,11 +340,17 @@ void learn_statements(string_view line, const line_fields &f);
         }
         if (i == w || i == line.size() || line[i] == ';')
             return;
-        char first = upper(line[w]);
-        std::size_t d = skip_blanks(line, i);
-        char next = d < line.size() ? upper(line[d]) : ' ';
-        if (line[i] != ':' && first != 'E' && first != 'P' && next != 'E' && next != 'S' && next != 'M')
-            return;
+        const char first = upper(line[w]);
+        if (line[i] == '.') {
+            // an opcode of name characters and dots: EXTRN. or PUBLIC. perhaps
+            if (first != 'E' && first != 'P')
+                return;
+        } else if (line[i] != ':' && !((first == 'E' || first == 'P') && extern_word(line.substr(w, i - w)))) {
+            // the word is the opcode: a label only before EQU, SET or MACRO
+            const std::size_t d = skip_blanks(line, i);
+            if (d == i || d == line.size() || !defining_word(line, d))
+                return;
+        }
     }
     // a line of one statement: its head tells its names, unless it is an
     // alias, an EXTRN or a PUBLIC, which the whole split reads
@@ -755,7 +767,7 @@ translation_memo::entry *kept_quiet(string_view text, const char *readable, bool
         bool keyed;
         if (!quiet_line(text, look, keyed))
             return quiet = false, nullptr;
-        if (has_key && keyed) {
+        if (has_key && keyed && (e || memo_keeps(key, readable))) {
             if (!e)
                 e = memo_add(key);
             e->quiet_epoch = input.memo.epoch;
@@ -774,6 +786,43 @@ translation_memo::entry *kept_quiet(string_view text, const char *readable, bool
     if (e->out_len == translation_memo::untranslated)
         e = memo_translate(key);
     return e->out_len != translation_memo::none ? e : nullptr;
+}
+
+// The lines from `at` on that the memo writes, once lines are written: a
+// comment line with no ! or an empty line, and an indented line whose
+// code's translation is kept and its verdict current, each counted and
+// its look under -w given to it; the lines end before `stop`, the next !
+// or the end of p[0..n).  Returns where the first other line begins.
+std::size_t kept_run(const char *p, std::size_t at, std::size_t n, const char *stop, string &to)
+{
+    translation_memo &m = input.memo;
+    for (;;) {
+        const char *q = p + at;
+        const char *nl = find_byte(q, stop, '\n');
+        if (!nl)
+            return at;
+        const std::size_t end = static_cast<std::size_t>(nl - p) + 1;
+        if (*q == ';' || *q == '\n' || (*q == '\r' && q[1] == '\n')) {
+            ++input.source_lines;
+            next_output_line();
+            memo_write_line(string_view(q, end - at), to);
+            at = end;
+            continue;
+        }
+        memo_key key;
+        const char *text_end = nl > q && nl[-1] == '\r' ? nl - 1 : nl;
+        if (!memo_key_of(string_view(q, static_cast<std::size_t>(text_end - q)), p + n, key))
+            return at;
+        const translation_memo::entry *e = memo_find(m, key);
+        if (!e || e->quiet_epoch != m.epoch || e->out_len >= translation_memo::untranslated)
+            return at;
+        ++input.source_lines;
+        const std::size_t out = next_output_line();
+        if (e->look_tells && e->look_len)
+            quiet_look(out, string_view(q + e->look_at, e->look_len));
+        memo_write(*e, string_view(q + e->key_len, end - at - e->key_len), to);
+        at = end;
+    }
 }
 
 // The whole lines of p[0..n): takes them up to the first that the stage
@@ -832,7 +881,7 @@ std::size_t take_lines(const char *p, std::size_t n, std::size_t &passed)
                     kept_quiet(line, p + n, memo && !(options.warnings && input.bodies), was_quiet)) {
                 begin_writing();
                 memo_write(*e, string_view(p + at + e->key_len, end - at - e->key_len), to);
-                at = end;
+                at = kept_run(p, end, n, bang ? bang : p + n, to);
                 continue;
             }
             if (was_quiet) {
