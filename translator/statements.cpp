@@ -402,6 +402,41 @@ void learn_statements(string_view line, const line_fields &f)
     }
 }
 
+// Whether a line with no ! (its \n apart) names nothing and is no body
+// word's, as learn_names reads it, in a look with no call: an empty line,
+// a comment line, or an indented statement whose first word is no body
+// word, not a label, not EXTRN or PUBLIC, and not before EQU, SET or
+// MACRO.
+inline bool names_nothing(const char *p, std::size_t n)
+{
+    if (n == 0 || p[0] == ';' || p[0] == '*')
+        return true;
+    if (!is_blank(p[0]))
+        return n == 1 && p[0] == '\r';
+    std::size_t w = 1;
+    while (w < n && is_blank(p[w]))
+        ++w;
+    std::size_t i = w;
+    while (i < n && is_name_char(p[i]))
+        ++i;
+    const std::size_t len = i - w;
+    if (len >= 3 && len <= 5 && body_word(string_view(p + w, len)))
+        return false;
+    if (len == 0 || i == n || p[i] == ';')
+        return true;
+    const char first = upper(p[w]);
+    if (p[i] == ':')
+        return false;
+    if (p[i] == '.')
+        return first != 'E' && first != 'P';
+    if ((first == 'E' || first == 'P') && extern_word(string_view(p + w, len)))
+        return false;
+    std::size_t d = i;
+    while (d < n && is_blank(p[d]))
+        ++d;
+    return d == i || d == n || !defining_word(string_view(p, n), d);
+}
+
 // One line of the first pass: its names, its bodies.
 [[gnu::always_inline]] inline void learn_line(string_view line, bool bang = true)
 {
@@ -564,7 +599,12 @@ void learn_program(FILE *in)
             if (len > input.longest_line)
                 input.longest_line = len;
             if (part.empty()) {
-                learn_line(string_view(p, static_cast<std::size_t>(nl - p)), bang && bang < nl);
+                const std::size_t n = static_cast<std::size_t>(nl - p);
+                // most lines: counted, with no more to do
+                if (!(bang && bang < nl) && input.learnt_lines && input.learnt_bodies.empty() && names_nothing(p, n))
+                    ++input.learnt_lines;
+                else
+                    learn_line(string_view(p, n), bang && bang < nl);
             } else {
                 part.append(p, static_cast<std::size_t>(nl - p));
                 learn_line(part);
