@@ -5,7 +5,8 @@
 // nothing of it; and the input cut in two, its halves translated one after
 // the other in this one process, give each the warnings it gives alone.
 // --layout and --comment-column change nothing but blanks; the
-// translations kov keeps change nothing, with -w and laid out too.  Then the same
+// translations kov keeps change nothing, with -w and laid out too, nor do
+// the quick looks that pass lines by the stage change the output.  Then the same
 // input read as TDL's dialect (--from=tdl): no crash, the two
 // scanners alike on a source with no lower-case letter, -w changing nothing.
 #include "whole_input.h"
@@ -14,6 +15,7 @@
 
 #include "input.h"
 #include "memo.h"
+#include "statements.h"
 #include "warnings.h"
 
 int kov_scan(FILE *in, const char *name);
@@ -70,7 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bool memo_same = scan_input(data, size, kov_scan, no_scanner_to_reset) == out &&
                            scan_noted(data, size, false).warnings == whole.warnings;
     memo_enabled = true;
-    if (!memo_same)
+    // every line through the stage, none past it after a quick look
+    quiet_enabled = false;
+    const bool quiet_same = scan_input(data, size, kov_scan, no_scanner_to_reset) == out;
+    quiet_enabled = true;
+    if (!memo_same || !quiet_same)
         std::abort();
     // laid out, the same text but for its blanks
     auto unblanked = [](std::string text) {

@@ -1,6 +1,7 @@
 // The translations kov keeps change nothing: every source, under every
 // mode, gives the same output, warnings and status with them as without
-// them (KOV_NO_MEMO set, which the tests alone use).  The sources: the
+// them (KOV_NO_MEMO set, which the tests alone use); nor do the quick looks
+// that pass lines by the stage change the output (KOV_NO_QUIET).  The sources: the
 // shared corpus (real programs), the test fixtures, and made ones that
 // repeat their lines (comments that differ after the same code, CRLF, an
 // alias defined between two uses of its name, macro bodies under -w, more
@@ -103,13 +104,20 @@ int main(int argc, char **argv)
             setenv("KOV_NO_MEMO", "1", 1);
             result scanned = run(kov, args);
             unsetenv("KOV_NO_MEMO");
+            setenv("KOV_NO_QUIET", "1", 1);
+            result staged = run(kov, args);
+            unsetenv("KOV_NO_QUIET");
             std::string what = f;
             for (const auto &a : mode)
                 what += " " + a;
             expect_eq(what + ": the output", kept.out, scanned.out);
             expect_eq(what + ": the warnings", kept.err, scanned.err);
             expect_int(what + ": the status", kept.status, scanned.status);
-            ++runs;
+            // (of a line MAC takes for no statement, such as one of blanks
+            // and a quote left open, the two ways may tell differently)
+            expect_eq(what + ": the output, every line through the stage", kept.out, staged.out);
+            expect_int(what + ": the status, every line through the stage", kept.status, staged.status);
+            runs += 2;
         }
     }
     std::cout << runs << " runs\n";

@@ -1,6 +1,7 @@
 #include "statements.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <string>
@@ -652,11 +653,11 @@ inline bool dollar_or_query(string_view name)
 // costs less.  The line has no statement right after a label's colon, no
 // label alone, no mnemonic or directive in the first column, no quote
 // right after its opcode, no opcode that the stage reads (IF, EQU, SET, a
-// listing or macro directive, a relative jump), no register, instruction
-// name or alias where a value stands, no M or odd register as a pair, no
-// operator word and no quoted text that may stand as a value (short_quote),
-// no call of the program's macro named like a Z80 word, and no more
-// operands than its 8080 mnemonic takes.  Under -w also nothing -w tells:
+// listing or macro directive, a relative jump with a $), no register,
+// instruction name or alias where a value stands, no M or odd register as
+// a pair, no operator word and no quoted text that may stand as a value
+// (short_quote), no call of the program's macro named like a Z80 word, and
+// no more operands than its 8080 mnemonic takes.  Under -w also nothing -w tells:
 // no $, no body the stage is in, no opcode but kov's words, no ORG, and no
 // name spelled like a Z80 reserved word but a register where a register
 // stands (nor ?); the mnemonic whose output -w looks at, as written, is
@@ -705,7 +706,9 @@ bool quiet_line(string_view line, string_view &look, bool &keyed)
     if (row && row->is(directive | relative | i8085)) {
         bool data = same_word(op, "DB") || same_word(op, "DW") || same_word(op, "DS") || same_word(op, "ORG") ||
                     same_word(op, "END");
-        if (!data)
+        // a relative jump with no $ (the stage writes a $ anew)
+        bool jump = row->is(relative) && !std::memchr(line.data() + i, '$', n - i);
+        if (!data && !jump)
             return false;
     }
     const bool values = row && row->has_values();
@@ -874,7 +877,7 @@ std::size_t kept_run(const char *p, std::size_t at, std::size_t n, const char *s
 // line to scan as it is.
 std::size_t take_lines(const char *p, std::size_t n, std::size_t &passed)
 {
-    const bool quiet = !options.rename && target().quick_lines;
+    const bool quiet = !options.rename && target().quick_lines && quiet_enabled;
     const bool memo = quiet && memo_enabled;
     const char *bang = static_cast<const char *>(std::memchr(p, '!', n));
     string &to = input.rewritten;
@@ -959,6 +962,9 @@ std::size_t last_line_end(const char *p, std::size_t n)
 }
 
 } // namespace
+
+// (off for the tests that compare both ways)
+bool quiet_enabled = !std::getenv("KOV_NO_QUIET");
 
 std::size_t fragment_input(fragment &f, char *buf, std::size_t max)
 {

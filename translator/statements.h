@@ -31,6 +31,10 @@ struct fragment {
 };
 std::size_t fragment_input(fragment &f, char *buf, std::size_t max);
 
+// Off (KOV_NO_QUIET set in the environment), every line goes through the
+// stage, none past it after a quick look: the tests compare both ways.
+extern bool quiet_enabled;
+
 // Fills buf with up to max bytes of statements; 0 at the end of the input.
 std::size_t statements_input(FILE *in, char *buf, std::size_t max);
 
