@@ -193,6 +193,17 @@ public:
         copy_short(&room_[len_], p, n);
         len_ += n;
     }
+    // two pieces, one after the other
+    void append(const char *p, std::size_t n, const char *q, std::size_t m)
+    {
+        if (n > 32 || m > 32 || n + m > room_.size() - len_) {
+            append(p, n);
+            return append(q, m);
+        }
+        copy_short(&room_[len_], p, n);
+        copy_short(&room_[len_ + n], q, m);
+        len_ += n + m;
+    }
 
 private:
     void append_long(const char *p, std::size_t n)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <cstdio>
 #include <map>
@@ -114,7 +115,19 @@ struct kov_input {
         unsigned value = 0;
         std::string suffix;
     };
-    std::unordered_map<std::string, symbol> symbols;
+    // They are looked up most often, by a name as written (symbols.cpp):
+    // each in a slot of its own, its key and the hash of it kept there.
+    struct symbol_slot {
+        bool used = false;
+        std::uint64_t hash = 0;
+        std::string key;
+        symbol value;
+    };
+    struct symbol_table {
+        std::vector<symbol_slot> slots;
+        std::size_t count = 0;
+        bool empty() const { return count == 0; }
+    } symbols;
     bool any_macro = false;
     bool module = false;  // it has PUBLIC or EXTRN: a relocatable module
     unsigned highest_org = 0;  // the highest ORG value the stage has met

@@ -119,23 +119,14 @@ inline void begin_line(translation_memo &m, string &to)
 
 } // namespace
 
-void memo_write(const entry &e, string_view rest, string &to)
+void memo_write_laid(const entry &e, string_view rest, string &to)
 {
     translation_memo &m = input.memo;
     begin_line(m, to);
-    if (e.laid_len)
-        return lay_out_kept(string_view(m.text.data() + e.laid_at, e.laid_len), e.laid_column, e.laid_trail, rest,
-                            m.replay);
-    m.replay.append(m.text.data() + e.out_at, e.out_len);
-    m.replay.append(rest.data(), rest.size());
+    lay_out_kept(string_view(m.text.data() + e.laid_at, e.laid_len), e.laid_column, e.laid_trail, rest, m.replay);
 }
 
-void memo_write_line(string_view line, string &to)
-{
-    translation_memo &m = input.memo;
-    begin_line(m, to);
-    m.replay.append(line.data(), line.size());
-}
+void memo_begin_run(string &to) { begin_line(input.memo, to); }
 
 void memo_end_run()
 {

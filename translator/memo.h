@@ -211,14 +211,33 @@ translation_memo::entry *memo_translate(const memo_key &k);
 // The verdicts kept so far are stale (an alias was defined).
 void memo_stale();
 
-// The line of the entry, with the comment and line end after its code,
-// added to the run of lines the scanner is to write (laid out as the
-// writer would lay it out); its mark given the scanner (in `to`) when the
-// run begins.
-void memo_write(const translation_memo::entry &e, std::string_view rest, std::string &to);
+// The run of lines begins: its mark given the scanner (in `to`).
+void memo_begin_run(std::string &to);
+// The line of an entry whose fields are laid out, laid out with its
+// comment as the writer would lay it out (memo_write's).
+void memo_write_laid(const translation_memo::entry &e, std::string_view rest, std::string &to);
+
+// The line of the entry, with the comment and line end after its code
+// (`rest`), added to the run of lines the scanner is to write (of m, the
+// memo of the input), which begins here when none is in progress.
+inline void memo_write(translation_memo &m, const translation_memo::entry &e, std::string_view rest, std::string &to)
+{
+    if (e.laid_len)
+        return memo_write_laid(e, rest, to);
+    if (!m.run_open)
+        memo_begin_run(to);
+    m.replay.append(m.text.data() + e.out_at, e.out_len, rest.data(), rest.size());
+}
+
 // A line to write as it is (a comment line, an empty one), added to the
-// run in progress.
-void memo_write_line(std::string_view line, std::string &to);
+// run in progress, or to one begun here.
+inline void memo_write_line(translation_memo &m, std::string_view line, std::string &to)
+{
+    if (!m.run_open)
+        memo_begin_run(to);
+    m.replay.append(line.data(), line.size());
+}
+
 // The run in progress ends: what follows is text for the scanner.
 void memo_end_run();
 // The rule of the mark: the next run written.

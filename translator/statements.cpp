@@ -848,7 +848,7 @@ std::size_t kept_run(const char *p, std::size_t at, std::size_t n, const char *s
         if (*q == ';' || *q == '\n' || (*q == '\r' && q[1] == '\n')) {
             ++input.source_lines;
             next_output_line();
-            memo_write_line(string_view(q, end - at), to);
+            memo_write_line(input.memo, string_view(q, end - at), to);
             at = end;
             continue;
         }
@@ -863,7 +863,7 @@ std::size_t kept_run(const char *p, std::size_t at, std::size_t n, const char *s
         const std::size_t out = next_output_line();
         if (e->look_tells && e->look_len)
             quiet_look(out, string_view(q + e->look_at, e->look_len));
-        memo_write(*e, string_view(q + e->key_len, end - at - e->key_len), to);
+        memo_write(input.memo, *e, string_view(q + e->key_len, end - at - e->key_len), to);
         at = end;
     }
 }
@@ -908,7 +908,7 @@ std::size_t take_lines(const char *p, std::size_t n, std::size_t &passed)
             ++input.source_lines;
             next_output_line();
             if (writing && p[at] != '*')
-                memo_write_line(string_view(p + at, end - at), to);
+                memo_write_line(input.memo, string_view(p + at, end - at), to);
             else
                 as_it_is(at, end);
             at = end;
@@ -923,7 +923,7 @@ std::size_t take_lines(const char *p, std::size_t n, std::size_t &passed)
             if (const translation_memo::entry *e =
                     kept_quiet(line, p + n, memo && !(options.warnings && input.bodies), was_quiet)) {
                 begin_writing();
-                memo_write(*e, string_view(p + at + e->key_len, end - at - e->key_len), to);
+                memo_write(input.memo, *e, string_view(p + at + e->key_len, end - at - e->key_len), to);
                 at = kept_run(p, end, n, bang ? bang : p + n, to);
                 continue;
             }

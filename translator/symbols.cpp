@@ -20,19 +20,78 @@ string symbol_key(string_view name)
 
 namespace {
 
+using slot = kov_input::symbol_slot;
+
+// The hash of a name's key, from the name as written (upper case, no $).
+std::uint64_t key_hash(string_view name)
+{
+    std::uint64_t h = 0xCBF29CE484222325u;
+    for (char c : name)
+        if (c != '$')
+            h = (h ^ static_cast<unsigned char>(upper(c))) * 0x100000001B3u;
+    return h ^ h >> 29;
+}
+
+// Whether a name as written has the key `key`.
+bool has_key(string_view name, const string &key)
+{
+    std::size_t k = 0;
+    for (char c : name) {
+        if (c == '$')
+            continue;
+        if (k == key.size() || key[k] != upper(c))
+            return false;
+        ++k;
+    }
+    return k == key.size();
+}
+
+// The slot of a name, or the empty one where it would go.
+slot &slot_of(kov_input::symbol_table &t, string_view name, std::uint64_t h)
+{
+    const std::size_t mask = t.slots.size() - 1;
+    for (std::size_t s = h & mask;; s = (s + 1) & mask) {
+        slot &e = t.slots[s];
+        if (!e.used || (e.hash == h && has_key(name, e.key)))
+            return e;
+    }
+}
+
 kov_input::symbol *find(string_view name)
 {
-    if (input.symbols.empty())
+    kov_input::symbol_table &t = input.symbols;
+    if (t.empty())
         return nullptr;
-    auto s = input.symbols.find(symbol_key(name));
-    return s == input.symbols.end() ? nullptr : &s->second;
+    slot &e = slot_of(t, name, key_hash(name));
+    return e.used ? &e.value : nullptr;
+}
+
+// The slots made twice as many at half full.
+void grow(kov_input::symbol_table &t)
+{
+    std::vector<slot> old(t.slots.empty() ? 64 : 2 * t.slots.size());
+    old.swap(t.slots);
+    for (slot &e : old)
+        if (e.used)
+            slot_of(t, e.key, e.hash) = std::move(e);
 }
 
 } // namespace
 
 void define_symbol(string_view name, bool macro)
 {
-    kov_input::symbol &s = input.symbols[symbol_key(name)];
+    kov_input::symbol_table &t = input.symbols;
+    if (2 * (t.count + 1) > t.slots.size())
+        grow(t);
+    const std::uint64_t h = key_hash(name);
+    slot &e = slot_of(t, name, h);
+    if (!e.used) {
+        e.used = true;
+        e.key = symbol_key(name);
+        e.hash = h;
+        ++t.count;
+    }
+    kov_input::symbol &s = e.value;
     ++s.definitions;
     s.macro |= macro;
     input.any_macro |= macro;
@@ -49,11 +108,12 @@ void symbols_learnt()
 {
     if (!options.rename)
         return;
-    for (auto &[key, s] : input.symbols) {
-        if (!reserved_symbol(key))
+    for (slot &e : input.symbols.slots) {
+        if (!e.used || !reserved_symbol(e.key))
             continue;
+        kov_input::symbol &s = e.value;
         s.suffix = "_";
-        for (unsigned n = 1; input.symbols.count(key + s.suffix); ++n)
+        for (unsigned n = 1; find(e.key + s.suffix); ++n)
             s.suffix = "_" + std::to_string(n);
     }
 }
