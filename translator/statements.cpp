@@ -364,6 +364,11 @@ void learn_statements(string_view line, const line_fields &f);
         const word_info *row = op.empty() ? nullptr : word_lookup(op);
         bool whole = row && row->is(directive) &&
                      (same_word(op, "EQU") || same_word(op, "EXTRN") || same_word(op, "PUBLIC"));
+        // (an EQU of a value that begins with no name is no alias)
+        if (whole && st.label.len && same_word(op, "EQU")) {
+            const std::size_t v = skip_blanks(line, st.op.at + st.op.len);
+            whole = v < line.size() && (class_of(line[v]) & name_begin);
+        }
         if (!whole) {
             if (st.label.len)
                 define_symbol(st.label.of(line), row && same_word(op, "MACRO"));
