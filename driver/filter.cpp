@@ -114,6 +114,37 @@ inline std::size_t next_checked(const unsigned char *u, std::size_t i, std::size
     return i;
 }
 
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// Of the 64 bytes at u, a bit each: the line ends, the semicolons, and
+// the bytes that need check_bytes' look one at a time (a quote, a NUL, a
+// byte above 7FH, a CR but the one of a CRLF).
+inline void block_bits(const unsigned char *u, std::uint64_t &ends, std::uint64_t &semis, std::uint64_t &odd)
+{
+    std::uint64_t crs = 0;
+    ends = semis = odd = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + 16 * k));
+        __m128i o = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), v);
+        for (char c : {'\'', '"'})
+            o = _mm_or_si128(o, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+        auto bits = [](__m128i m) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m))); };
+        ends |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))) << (16 * k);
+        semis |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(';'))) << (16 * k);
+        crs |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))) << (16 * k);
+        odd |= bits(o) << (16 * k);
+    }
+    odd |= crs & ~(ends >> 1);  // a CR but the one of a CRLF
+}
+constexpr bool blocks = true;
+#else
+inline void block_bits(const unsigned char *, std::uint64_t &ends, std::uint64_t &semis, std::uint64_t &odd)
+{
+    ends = semis = 0;
+    odd = ~std::uint64_t(0);
+}
+constexpr bool blocks = false;
+#endif
+
 // Reads the bytes of a buffer that the input gives (under -w).  A comment
 // runs to its line end at once, and the bytes that need no look are passed
 // in a loop of their own; the state is kept in locals meanwhile (the
@@ -130,7 +161,36 @@ void check_bytes(const char *p, std::size_t n)
     bool line_binary = c.line_binary;
     std::size_t lines = c.lines;
     const unsigned char *u = reinterpret_cast<const unsigned char *>(p);
+    std::size_t slow_from = 0;  // (the byte that ended the last block is looked at alone)
     for (std::size_t i = 0; i < n; ++i) {
+        if (blocks && i >= slow_from && i + 64 <= n && (state == 0 || state == ';')) {
+            // of 64 bytes, those before the first that needs a look of its
+            // own (all of them, mostly): their line ends counted, and the
+            // state after them
+            std::uint64_t ends, semis, odd;
+            block_bits(u + i, ends, semis, odd);
+            const std::size_t len = odd ? static_cast<std::size_t>(__builtin_ctzll(odd)) : 64;
+            if (odd) {
+                ends &= (odd & (~odd + 1)) - 1;
+                semis &= (odd & (~odd + 1)) - 1;
+            }
+            if (ends) {
+                if (line_binary && c.binary_lines++ == 0)
+                    c.binary_first = lines + 1;
+                lines += bits_in(ends);
+                line_binary = false;
+                const int last = 63 - __builtin_clzll(ends);
+                state = last < 63 && (semis >> (last + 1)) ? ';' : 0;
+            } else if (semis) {
+                state = ';';
+            }
+            if (!odd) {
+                i += 63;
+                continue;
+            }
+            i += len;
+            slow_from = i + 1;
+        }
         if (state == ';') {
             // past the comment to its line end: a CR in it but the one of
             // a CRLF is a CR alone

@@ -169,15 +169,6 @@ void note_alias(string_view name, const string &reg)
 
 namespace {
 
-// The bits set in w.
-inline std::size_t bits_in(std::uint64_t w)
-{
-    w -= (w >> 1) & 0x5555555555555555u;
-    w = (w & 0x3333333333333333u) + ((w >> 2) & 0x3333333333333333u);
-    w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-    return static_cast<std::size_t>((w * 0x0101010101010101u) >> 56);
-}
-
 // Past the output lines at text..end that no look asks for: up to `free`
 // line ends, each counted; where it stops (end, or just past the last).
 // Sixty-four bytes at a time where SSE2 is there.
