@@ -171,8 +171,9 @@ void check_bytes(const char *p, std::size_t n)
             block_bits(u + i, ends, semis, odd);
             const std::size_t len = odd ? static_cast<std::size_t>(__builtin_ctzll(odd)) : 64;
             if (odd) {
-                ends &= (odd & (~odd + 1)) - 1;
-                semis &= (odd & (~odd + 1)) - 1;
+                const std::uint64_t before = (odd & (~odd + 1)) - 1;
+                ends &= before;
+                semis &= before;
             }
             if (ends) {
                 if (line_binary && c.binary_lines++ == 0)

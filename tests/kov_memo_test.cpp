@@ -1,11 +1,11 @@
 // The translations kov keeps change nothing: every source, under every
 // mode, gives the same output, warnings and status with them as without
-// them (KOV_NO_MEMO set, which the tests alone use); nor do the quick looks
-// that pass lines by the stage change the output (KOV_NO_QUIET).  The sources: the
-// shared corpus (real programs), the test fixtures, and made ones that
-// repeat their lines (comments that differ after the same code, CRLF, an
-// alias defined between two uses of its name, macro bodies under -w, more
-// codes than are kept at once, a code longer than any kept).
+// them (KOV_NO_MEMO set, which the tests alone use); nor do the quick
+// looks that pass lines by the stage change the output (KOV_NO_QUIET).
+// The sources: the shared corpus (real programs), the test fixtures, and
+// made ones that repeat their lines (comments that differ after the same
+// code, CRLF, an alias defined between two uses of its name, macro bodies
+// under -w, more codes than are kept at once, a code longer than any kept).
 #include "harness.h"
 
 #include <cstdlib>

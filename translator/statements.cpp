@@ -320,6 +320,41 @@ void learn_body(string_view line, string_view op, bool alone)
 
 void learn_statements(string_view line, const line_fields &f);
 
+// Whether a line with no ! (its \n apart) names nothing and is no body
+// word's, as learn_names reads it, in a look with no call: an empty line,
+// a comment line, or an indented statement whose first word is no body
+// word, not a label, not EXTRN or PUBLIC, and not before EQU, SET or
+// MACRO.
+inline bool names_nothing(const char *p, std::size_t n)
+{
+    if (n == 0 || p[0] == ';' || p[0] == '*')
+        return true;
+    if (!is_blank(p[0]))
+        return n == 1 && p[0] == '\r';
+    std::size_t w = 1;
+    while (w < n && is_blank(p[w]))
+        ++w;
+    std::size_t i = w;
+    while (i < n && is_name_char(p[i]))
+        ++i;
+    const std::size_t len = i - w;
+    if (len >= 3 && len <= 5 && body_word(string_view(p + w, len)))
+        return false;
+    if (len == 0 || i == n || p[i] == ';')
+        return true;
+    const char first = upper(p[w]);
+    if (p[i] == ':')
+        return false;
+    if (p[i] == '.')
+        return first != 'E' && first != 'P';
+    if ((first == 'E' || first == 'P') && extern_word(string_view(p + w, len)))
+        return false;
+    std::size_t d = i;
+    while (d < n && is_blank(p[d]))
+        ++d;
+    return d == i || d == n || !defining_word(string_view(p, n), d);
+}
+
 // The names a line of the first pass defines; `bang` says whether it may
 // hold a !.
 [[gnu::always_inline]] inline void learn_names(string_view line, bool bang)
@@ -331,7 +366,8 @@ void learn_statements(string_view line, const line_fields &f);
     line_fields &f = input.fields;
     if (!bang && is_blank(line[0])) {
         // an indented statement names nothing, unless it begins with a
-        // name and a colon, or a name and a word (EQU, EXTRN ...)
+        // body word, a name and a colon, or a name and a word (EQU,
+        // EXTRN ...): names_nothing tells
         std::size_t w = skip_blanks(line, 0), i = w;
         while (i < line.size() && is_name_char(line[i]))
             ++i;
@@ -339,19 +375,8 @@ void learn_statements(string_view line, const line_fields &f);
             learn_body(line, line.substr(w, i - w), true);
             return;
         }
-        if (i == w || i == line.size() || line[i] == ';')
+        if (names_nothing(line.data(), line.size()))
             return;
-        const char first = upper(line[w]);
-        if (line[i] == '.') {
-            // an opcode of name characters and dots: EXTRN. or PUBLIC. perhaps
-            if (first != 'E' && first != 'P')
-                return;
-        } else if (line[i] != ':' && !((first == 'E' || first == 'P') && extern_word(line.substr(w, i - w)))) {
-            // the word is the opcode: a label only before EQU, SET or MACRO
-            const std::size_t d = skip_blanks(line, i);
-            if (d == i || d == line.size() || !defining_word(line, d))
-                return;
-        }
     }
     // a line of one statement: its head tells its names, unless it is an
     // alias, an EXTRN or a PUBLIC, which the whole split reads
@@ -406,41 +431,6 @@ void learn_statements(string_view line, const line_fields &f)
                 define_symbol(w->of(line), false);
         }
     }
-}
-
-// Whether a line with no ! (its \n apart) names nothing and is no body
-// word's, as learn_names reads it, in a look with no call: an empty line,
-// a comment line, or an indented statement whose first word is no body
-// word, not a label, not EXTRN or PUBLIC, and not before EQU, SET or
-// MACRO.
-inline bool names_nothing(const char *p, std::size_t n)
-{
-    if (n == 0 || p[0] == ';' || p[0] == '*')
-        return true;
-    if (!is_blank(p[0]))
-        return n == 1 && p[0] == '\r';
-    std::size_t w = 1;
-    while (w < n && is_blank(p[w]))
-        ++w;
-    std::size_t i = w;
-    while (i < n && is_name_char(p[i]))
-        ++i;
-    const std::size_t len = i - w;
-    if (len >= 3 && len <= 5 && body_word(string_view(p + w, len)))
-        return false;
-    if (len == 0 || i == n || p[i] == ';')
-        return true;
-    const char first = upper(p[w]);
-    if (p[i] == ':')
-        return false;
-    if (p[i] == '.')
-        return first != 'E' && first != 'P';
-    if ((first == 'E' || first == 'P') && extern_word(string_view(p + w, len)))
-        return false;
-    std::size_t d = i;
-    while (d < n && is_blank(p[d]))
-        ++d;
-    return d == i || d == n || !defining_word(string_view(p, n), d);
 }
 
 // One line of the first pass: its names, its bodies.
@@ -853,7 +843,7 @@ std::size_t kept_run(const char *p, std::size_t at, std::size_t n, const char *s
         if (*q == ';' || *q == '\n' || (*q == '\r' && q[1] == '\n')) {
             ++input.source_lines;
             next_output_line();
-            memo_write_line(input.memo, string_view(q, end - at), to);
+            memo_write_line(m, string_view(q, end - at), to);
             at = end;
             continue;
         }
@@ -868,7 +858,7 @@ std::size_t kept_run(const char *p, std::size_t at, std::size_t n, const char *s
         const std::size_t out = next_output_line();
         if (e->look_tells && e->look_len)
             quiet_look(out, string_view(q + e->look_at, e->look_len));
-        memo_write(input.memo, *e, string_view(q + e->key_len, end - at - e->key_len), to);
+        memo_write(m, *e, string_view(q + e->key_len, end - at - e->key_len), to);
         at = end;
     }
 }
