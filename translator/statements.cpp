@@ -1,6 +1,7 @@
 #include "statements.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -262,6 +263,19 @@ inline bool extern_word(string_view w)
     return (w.size() == 5 && same_word(w, "EXTRN")) || (w.size() == 6 && same_word(w, "PUBLIC"));
 }
 
+// The words a line's first word may be that names_nothing reads whole (the
+// body words, EXTRN and PUBLIC), by their first letter: a bit for each of
+// their lengths, so that most first words need no look at their letters.
+constexpr std::array<unsigned char, 256> first_pass_words = [] {
+    std::array<unsigned char, 256> t{};
+    for (const char *w : {"IRP", "REPT", "IRPC", "ENDM", "MACRO", "LOCAL", "EXTRN", "PUBLIC"}) {
+        const std::size_t len = std::char_traits<char>::length(w);
+        t[static_cast<unsigned char>(w[0])] |= static_cast<unsigned char>(1u << len);
+        t[static_cast<unsigned char>(w[0] - 'A' + 'a')] |= static_cast<unsigned char>(1u << len);
+    }
+    return t;
+}();
+
 // Whether a LOCAL line may be read right after its body's first line,
 // the body's lines before it being `between`: it is within no IF of
 // theirs, and none of them holds one of its names (a name used before its
@@ -338,21 +352,28 @@ inline bool names_nothing(const char *p, std::size_t n)
     while (i < n && is_name_char(p[i]))
         ++i;
     const std::size_t len = i - w;
-    if (len >= 3 && len <= 5 && body_word(string_view(p + w, len)))
+    const bool may_be = len < 8 && (first_pass_words[static_cast<unsigned char>(p[w])] >> len & 1);
+    if (may_be && body_word(string_view(p + w, len)))
         return false;
     if (len == 0 || i == n || p[i] == ';')
         return true;
-    const char first = upper(p[w]);
     if (p[i] == ':')
         return false;
-    if (p[i] == '.')
+    if (p[i] == '.') {
+        const char first = upper(p[w]);
         return first != 'E' && first != 'P';
-    if ((first == 'E' || first == 'P') && extern_word(string_view(p + w, len)))
+    }
+    if (may_be && extern_word(string_view(p + w, len)))
         return false;
     std::size_t d = i;
     while (d < n && is_blank(p[d]))
         ++d;
-    return d == i || d == n || !defining_word(string_view(p, n), d);
+    if (d == i || d + 1 >= n)
+        return true;  // no blank after the word, or one letter at most after the blanks
+    // EQU, SET or MACRO: their first two letters looked at first
+    const char a = upper(p[d]), b = upper(p[d + 1]);
+    return !((a == 'E' && b == 'Q') || (a == 'S' && b == 'E') || (a == 'M' && b == 'A')) ||
+           !defining_word_at(string_view(p, n), d);
 }
 
 // The names a line of the first pass defines; `bang` says whether it may
