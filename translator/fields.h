@@ -66,12 +66,14 @@ inline std::size_t skip_blanks(std::string_view line, std::size_t i)
 }
 
 // Whether a whole word at i in line is EQU, SET or MACRO, in any case
-// (its first letter looked at first, without a call).
+// (its first two letters looked at first, without a call).
 bool defining_word_at(std::string_view line, std::size_t i);
 inline bool defining_word(std::string_view line, std::size_t i)
 {
-    const char c = upper(line[i]);
-    return (c == 'E' || c == 'S' || c == 'M') && defining_word_at(line, i);
+    if (i + 1 >= line.size())
+        return false;  // one letter at most
+    const char a = upper(line[i]), b = upper(line[i + 1]);
+    return ((a == 'E' && b == 'Q') || (a == 'S' && b == 'E') || (a == 'M' && b == 'A')) && defining_word_at(line, i);
 }
 
 // The label and the opcode of the statement that begins at i of a line

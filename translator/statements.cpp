@@ -243,38 +243,42 @@ bool take_line(string_view line, string_view eol, bool resumable)
 
 // ---- the first pass: the program's names ----
 
-// Whether a word opens a body, ends one or names its LOCAL labels.
-inline bool body_word(string_view w)
-{
-    const char c = static_cast<char>(w.empty() ? 0 : upper(w[0]));
-    if (c != 'I' && c != 'R' && c != 'E' && c != 'M' && c != 'L')
-        return false;
-    switch (w.size()) {
-    case 3: return same_word(w, "IRP");
-    case 4: return same_word(w, "REPT") || same_word(w, "IRPC") || same_word(w, "ENDM");
-    case 5: return same_word(w, "MACRO") || same_word(w, "LOCAL");
-    default: return false;
-    }
-}
+// The words of the first pass: those that open a body, end one or name
+// its LOCAL labels, and EXTRN and PUBLIC, whose names it defines.
+constexpr string_view body_words[] = {"IRP", "REPT", "IRPC", "ENDM", "MACRO", "LOCAL"};
+constexpr string_view extern_words[] = {"EXTRN", "PUBLIC"};
 
-// Whether a word is EXTRN or PUBLIC, whose names the first pass defines.
-inline bool extern_word(string_view w)
-{
-    return (w.size() == 5 && same_word(w, "EXTRN")) || (w.size() == 6 && same_word(w, "PUBLIC"));
-}
-
-// The words a line's first word may be that names_nothing reads whole (the
-// body words, EXTRN and PUBLIC), by their first letter: a bit for each of
-// their lengths, so that most first words need no look at their letters.
+// Those words by their first letter: a bit for each of their lengths, so
+// that most words need no look at their letters.
 constexpr std::array<unsigned char, 256> first_pass_words = [] {
     std::array<unsigned char, 256> t{};
-    for (const char *w : {"IRP", "REPT", "IRPC", "ENDM", "MACRO", "LOCAL", "EXTRN", "PUBLIC"}) {
-        const std::size_t len = std::char_traits<char>::length(w);
-        t[static_cast<unsigned char>(w[0])] |= static_cast<unsigned char>(1u << len);
-        t[static_cast<unsigned char>(w[0] - 'A' + 'a')] |= static_cast<unsigned char>(1u << len);
-    }
+    auto add = [&t](string_view w) {
+        t[static_cast<unsigned char>(w[0])] |= static_cast<unsigned char>(1u << w.size());
+        t[static_cast<unsigned char>(w[0] - 'A' + 'a')] |= static_cast<unsigned char>(1u << w.size());
+    };
+    for (string_view w : body_words)
+        add(w);
+    for (string_view w : extern_words)
+        add(w);
     return t;
 }();
+
+// Whether w is one of `words`, its first letter and length looked at first.
+template <std::size_t n> inline bool first_pass_word(string_view w, const string_view (&words)[n])
+{
+    if (w.empty() || w.size() >= 8 || !(first_pass_words[static_cast<unsigned char>(w[0])] >> w.size() & 1))
+        return false;
+    for (string_view word : words)
+        if (same_word(w, word))
+            return true;
+    return false;
+}
+
+// Whether a word opens a body, ends one or names its LOCAL labels.
+inline bool body_word(string_view w) { return first_pass_word(w, body_words); }
+
+// Whether a word is EXTRN or PUBLIC, whose names the first pass defines.
+inline bool extern_word(string_view w) { return first_pass_word(w, extern_words); }
 
 // Whether a LOCAL line may be read right after its body's first line,
 // the body's lines before it being `between`: it is within no IF of
@@ -351,11 +355,10 @@ inline bool names_nothing(const char *p, std::size_t n)
     std::size_t i = w;
     while (i < n && is_name_char(p[i]))
         ++i;
-    const std::size_t len = i - w;
-    const bool may_be = len < 8 && (first_pass_words[static_cast<unsigned char>(p[w])] >> len & 1);
-    if (may_be && body_word(string_view(p + w, len)))
+    const string_view word(p + w, i - w);
+    if (body_word(word))
         return false;
-    if (len == 0 || i == n || p[i] == ';')
+    if (word.empty() || i == n || p[i] == ';')
         return true;
     if (p[i] == ':')
         return false;
@@ -363,17 +366,12 @@ inline bool names_nothing(const char *p, std::size_t n)
         const char first = upper(p[w]);
         return first != 'E' && first != 'P';
     }
-    if (may_be && extern_word(string_view(p + w, len)))
+    if (extern_word(word))
         return false;
     std::size_t d = i;
     while (d < n && is_blank(p[d]))
         ++d;
-    if (d == i || d + 1 >= n)
-        return true;  // no blank after the word, or one letter at most after the blanks
-    // EQU, SET or MACRO: their first two letters looked at first
-    const char a = upper(p[d]), b = upper(p[d + 1]);
-    return !((a == 'E' && b == 'Q') || (a == 'S' && b == 'E') || (a == 'M' && b == 'A')) ||
-           !defining_word_at(string_view(p, n), d);
+    return d == i || d == n || !defining_word(string_view(p, n), d);
 }
 
 // The names a line of the first pass defines; `bang` says whether it may
@@ -392,7 +390,7 @@ inline bool names_nothing(const char *p, std::size_t n)
         std::size_t w = skip_blanks(line, 0), i = w;
         while (i < line.size() && is_name_char(line[i]))
             ++i;
-        if (i - w >= 3 && i - w <= 5 && body_word(line.substr(w, i - w))) {
+        if (body_word(line.substr(w, i - w))) {
             learn_body(line, line.substr(w, i - w), true);
             return;
         }
