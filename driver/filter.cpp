@@ -1046,6 +1046,27 @@ void rewind_input(FILE *in)
     check.counting = false;  // the first reading has met every byte
 }
 
+bool raw_input(FILE *in, int &fd, long &start)
+{
+    fd = in ? fileno(in) : -1;
+    start = in_start;
+    return fd >= 0 && in_start >= 0 && !check.counting && !in_any && !in_ended && escaped_at >= escaped_rest.size();
+}
+
+void read_on_from(FILE *in, long at)
+{
+    std::clearerr(in);
+    if (std::fseek(in, at, SEEK_SET) != 0) {
+        read_error = errno ? errno : EIO;
+        if (!read_errors_end_input)
+            read_failed();
+        in_ended = newline_supplied = true;
+        return;
+    }
+    in_any = at > in_start;
+    in_last = '\n';
+}
+
 int scan_whole(FILE *in, const char *name, scan_fn scan)
 {
     struct stat st;

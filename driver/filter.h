@@ -88,6 +88,14 @@ std::size_t read_input(FILE *in, char *buf, std::size_t max);
 bool input_rewindable(FILE *in);
 void rewind_input(FILE *in);
 
+// For a first reading by other means than read_input: the descriptor of
+// an input that is a regular file, not read yet, and whose reading looks
+// for nothing (no -w), and where in it the input begins; false for any
+// other input.  read_on_from then has the reader go on at `at`, a line
+// start, as though it had read the input up to there.
+bool raw_input(FILE *in, int &fd, long &start);
+void read_on_from(FILE *in, long at);
+
 // What the first reading of an input that cannot be read again (a pipe)
 // keeps for the second: in memory up to a limit (2 MB), beyond it in an
 // unnamed temporary file in TMPDIR (or /tmp).  A temporary file that cannot

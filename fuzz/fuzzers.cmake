@@ -33,4 +33,5 @@ endforeach()
 add_fuzzer(kov_fuzz fuzz/kov_fuzz.cpp ${FLEX_kov_scanner_OUTPUTS} ${FLEX_kov_any_case_scanner_OUTPUTS}
            ${kov_units})
 target_include_directories(kov_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/translator)
+target_link_libraries(kov_fuzz PRIVATE Threads::Threads)
 add_fuzzer(lower_fuzz fuzz/lower_fuzz.cpp ${FLEX_lower_scanner_OUTPUTS})

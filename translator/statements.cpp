@@ -16,6 +16,7 @@
 #include "dialect.h"
 #include "layout.h"
 #include "memo.h"
+#include "survey.h"
 #include "symbols.h"
 #include "tdl.h"
 #include "warnings.h"
@@ -374,6 +375,43 @@ inline bool names_nothing(const char *p, std::size_t n)
     return d == i || d == n || !defining_word(string_view(p, n), d);
 }
 
+// How the first pass reads a line of one statement (no !, its \r apart,
+// not empty, no comment line): it names nothing; it defines its label and
+// nothing more (in st); it begins with a body word, which is indented
+// (`word`); its opcode is a body word (in st); or it is read whole (an
+// alias, an EXTRN, a PUBLIC), which the split does.  What it reads is
+// nothing but the line, so that the survey's threads read lines so too.
+enum class line_names { nothing, label, indented_body, body, whole };
+inline line_names names_of(string_view line, head_fields &st, string_view &word)
+{
+    if (is_blank(line[0])) {
+        // an indented statement names nothing, unless it begins with a
+        // body word, a name and a colon, or a name and a word (EQU,
+        // EXTRN ...): names_nothing tells
+        std::size_t w = skip_blanks(line, 0), i = w;
+        while (i < line.size() && is_name_char(line[i]))
+            ++i;
+        word = line.substr(w, i - w);
+        if (body_word(word))
+            return line_names::indented_body;
+        if (names_nothing(line.data(), line.size()))
+            return line_names::nothing;
+    }
+    statement_head(line, 0, st);
+    word = st.op.of(line);
+    if (body_word(word))
+        return line_names::body;
+    const word_info *row = word.empty() ? nullptr : word_lookup(word);
+    bool whole = row && row->is(directive) &&
+                 (same_word(word, "EQU") || same_word(word, "EXTRN") || same_word(word, "PUBLIC"));
+    // (an EQU of a value that begins with no name is no alias)
+    if (whole && st.label.len && same_word(word, "EQU")) {
+        const std::size_t v = skip_blanks(line, st.op.at + st.op.len);
+        whole = v < line.size() && (class_of(line[v]) & name_begin);
+    }
+    return whole ? line_names::whole : st.label.len ? line_names::label : line_names::nothing;
+}
+
 // The names a line of the first pass defines; `bang` says whether it may
 // hold a !.
 [[gnu::always_inline]] inline void learn_names(string_view line, bool bang)
@@ -383,40 +421,25 @@ inline bool names_nothing(const char *p, std::size_t n)
     if (line.empty() || ((line[0] == ';' || line[0] == '*') && (!bang || !std::memchr(line.data(), '!', line.size()))))
         return;
     line_fields &f = input.fields;
-    if (!bang && is_blank(line[0])) {
-        // an indented statement names nothing, unless it begins with a
-        // body word, a name and a colon, or a name and a word (EQU,
-        // EXTRN ...): names_nothing tells
-        std::size_t w = skip_blanks(line, 0), i = w;
-        while (i < line.size() && is_name_char(line[i]))
-            ++i;
-        if (body_word(line.substr(w, i - w))) {
-            learn_body(line, line.substr(w, i - w), true);
-            return;
-        }
-        if (names_nothing(line.data(), line.size()))
-            return;
-    }
-    // a line of one statement: its head tells its names, unless it is an
-    // alias, an EXTRN or a PUBLIC, which the whole split reads
     if (!bang || !std::memchr(line.data(), '!', line.size())) {
         head_fields st;
-        statement_head(line, 0, st);
-        string_view op = st.op.of(line);
-        if (body_word(op))
-            learn_body(line, op, !st.label.len);
-        const word_info *row = op.empty() ? nullptr : word_lookup(op);
-        bool whole = row && row->is(directive) &&
-                     (same_word(op, "EQU") || same_word(op, "EXTRN") || same_word(op, "PUBLIC"));
-        // (an EQU of a value that begins with no name is no alias)
-        if (whole && st.label.len && same_word(op, "EQU")) {
-            const std::size_t v = skip_blanks(line, st.op.at + st.op.len);
-            whole = v < line.size() && (class_of(line[v]) & name_begin);
-        }
-        if (!whole) {
-            if (st.label.len)
-                define_symbol(st.label.of(line), row && same_word(op, "MACRO"));
+        string_view word;
+        switch (names_of(line, st, word)) {
+        case line_names::nothing:
             return;
+        case line_names::label:
+            define_symbol(st.label.of(line), false);
+            return;
+        case line_names::indented_body:
+            learn_body(line, word, true);
+            return;
+        case line_names::body:
+            learn_body(line, word, !st.label.len);
+            if (st.label.len)
+                define_symbol(st.label.of(line), same_word(word, "MACRO"));
+            return;
+        case line_names::whole:
+            break;
         }
     }
     for (std::size_t from = 0;;) {
@@ -491,6 +514,186 @@ void learn_statements(string_view line, const line_fields &f)
     for (auto o = bodies.rbegin(); o != bodies.rend() && !o->long_body; ++o)
         o->from -= oldest;
 }
+
+// A whole line from `part`, the line end apart, that the survey's pieces
+// held parts of: counted as the longest perhaps, and read.
+void learn_joined(string &part)
+{
+    input.longest_line = std::max(input.longest_line, part.size() + 1);
+    learn_line(part);
+    part.clear();
+}
+
+// The first pass over a regular file that the survey reads: true when it
+// has read the whole input, false when the reader is to read on from where
+// it is (nothing read, or the line of a byte that the reader changes).
+bool learn_surveyed(FILE *in)
+{
+    int fd;
+    long start;
+    line_survey survey;
+    if (!raw_input(in, fd, start) || !survey.begin(fd, start))
+        return false;
+    auto &bodies = input.learnt_bodies;
+    string part;  // a line not yet ended, from part_at on
+    long part_at = start;
+    for (;;) {
+        const surveyed_piece &piece = survey.next();
+        const char *p = piece.text;
+        if (piece.first_start == surveyed_piece::none) {
+            part.append(p, piece.size);
+        } else {
+            if (piece.first_start > 0) {
+                part.append(p, piece.first_start - 1);
+                learn_joined(part);
+            }
+            // the lines not marked are counted, but where a body is open:
+            // then each is read, as its log keeps them
+            std::size_t at = piece.first_start;
+            const std::size_t from = input.learnt_lines;
+            std::vector<std::pair<std::size_t, std::size_t>> &read = input.survey_read;
+            read.clear();
+            auto through_bodies = [&] {
+                const std::size_t begun = at;
+                while (!bodies.empty() && at < piece.last_end) {
+                    const char *nl = find_byte(p + at, p + piece.last_end, '\n');
+                    const std::size_t n = static_cast<std::size_t>(nl - p) - at;
+                    learn_line(string_view(p + at, n), std::memchr(p + at, '!', n) != nullptr);
+                    at += n + 1;
+                }
+                if (at > begun)
+                    read.emplace_back(begun, at);
+            };
+            through_bodies();
+            for (const surveyed_piece::mark &m : piece.marks) {
+                if (m.at < at || m.label_only)
+                    continue;
+                input.learnt_lines = from + m.line;
+                at = m.at + m.len + 1;
+                learn_line(piece.line_of(m), m.bang);
+                through_bodies();
+            }
+            // the lines that define their label and nothing more, in any
+            // order (a symbol's definitions are counted): by spelling where
+            // no line was read in a body, else each that was not
+            if (read.empty()) {
+                for (const surveyed_piece::label &l : piece.labels)
+                    define_symbol(string_view(p + l.at, l.len), false, l.hash, l.times);
+            } else {
+                auto r = read.begin();
+                for (const surveyed_piece::mark &m : piece.marks) {
+                    while (r != read.end() && r->second <= m.at)
+                        ++r;
+                    if (m.label_only && (r == read.end() || m.at < r->first))
+                        define_symbol(piece.label_of(m), false, m.hash);
+                }
+            }
+            input.learnt_lines = from + piece.lines;
+            input.longest_line = std::max(input.longest_line, piece.longest);
+            part.assign(p + piece.last_end, piece.size - piece.last_end);
+            part_at = survey.piece_start() + static_cast<long>(piece.last_end);
+        }
+        if (piece.stopped) {
+            read_on_from(in, part_at);
+            return false;
+        }
+        if (piece.last) {
+            if (!part.empty())
+                learn_joined(part);  // (the reader gives the last line a line end)
+            return true;
+        }
+    }
+}
+
+// A line's label that defines it and nothing more, counted among the
+// piece's labels by its spelling (a table of 1,024 slots keeps 512 of them;
+// a spelling past those has an entry for each line).
+void survey_label(surveyed_piece &piece, const surveyed_piece::mark &m)
+{
+    constexpr std::size_t slots = 1024;
+    const std::uint32_t at = m.at + m.label_at;
+    const string_view name(piece.text + at, m.label_len);
+    if (piece.labels.size() < slots / 2) {
+        for (std::size_t s = m.hash & (slots - 1);; s = (s + 1) & (slots - 1)) {
+            const std::uint32_t k = piece.label_slots[s];
+            if (!k) {
+                piece.label_slots[s] = static_cast<std::uint32_t>(piece.labels.size() + 1);
+                break;
+            }
+            surveyed_piece::label &l = piece.labels[k - 1];
+            if (l.hash == m.hash && string_view(piece.text + l.at, l.len) == name) {
+                ++l.times;
+                return;
+            }
+        }
+    }
+    piece.labels.push_back({at, m.label_len, 1, m.hash});
+}
+
+// A line of a piece that the first pass is to read, n bytes at `line`,
+// the piece's line `number`: marked, and whether it defines its label and
+// nothing more told, as learn_names would read it.
+void survey_mark(surveyed_piece &piece, const char *line, std::size_t n, std::size_t number, bool bang)
+{
+    surveyed_piece::mark m;
+    m.at = static_cast<std::uint32_t>(line - piece.text);
+    m.line = static_cast<std::uint32_t>(number);
+    m.len = static_cast<std::uint32_t>(n);
+    m.bang = bang;
+    string_view text(line, n);
+    if (!text.empty() && text.back() == '\r')
+        text.remove_suffix(1);
+    head_fields st;
+    string_view word;
+    if (!bang && !(piece.first && number == 0) && !text.empty() &&
+        names_of(text, st, word) == line_names::label) {
+        m.label_only = true;
+        m.label_at = static_cast<std::uint32_t>(st.label.at);
+        m.label_len = static_cast<std::uint32_t>(st.label.len);
+        m.hash = symbol_hash(st.label.of(text));
+        survey_label(piece, m);
+    }
+    piece.marks.push_back(m);
+}
+
+} // namespace
+
+void survey_lines(surveyed_piece &piece)
+{
+    piece.marks.clear();
+    piece.labels.clear();
+    piece.label_slots.assign(1024, 0);
+    piece.lines = piece.longest = 0;
+    piece.first_start = surveyed_piece::none;
+    piece.last_end = 0;
+    const char *p = piece.text, *end = p + piece.size;
+    const char *nl = static_cast<const char *>(std::memchr(p, '\n', piece.size));
+    if (!nl)
+        return;
+    // (the file's first line is always read: it tells the line ends)
+    const char *line = piece.first ? p : nl + 1;
+    piece.first_start = static_cast<std::size_t>(line - p);
+    const char *bang = static_cast<const char *>(std::memchr(line, '!', static_cast<std::size_t>(end - line)));
+    std::size_t longest = 0, lines = 0;
+    for (;; ++lines) {
+        nl = find_byte(line, end, '\n');
+        if (!nl)
+            break;
+        const std::size_t n = static_cast<std::size_t>(nl - line);
+        longest = std::max(longest, n + 1);
+        if (bang && bang < line)
+            bang = static_cast<const char *>(std::memchr(line, '!', static_cast<std::size_t>(end - line)));
+        const bool has_bang = bang && bang < nl;
+        if (has_bang || (piece.first && lines == 0) || !names_nothing(line, n))
+            survey_mark(piece, line, n, lines, has_bang);
+        line = nl + 1;
+    }
+    piece.lines = lines;
+    piece.longest = longest;
+    piece.last_end = static_cast<std::size_t>(line - p);
+}
+
+namespace {
 
 std::pair<string_view, string_view> text_and_end(const char *p, std::size_t n);
 
@@ -596,7 +799,7 @@ void learn_program(FILE *in)
     }
     std::vector<char> buf(1 << 16);
     string part;  // a line not yet ended
-    for (;;) {
+    for (bool all = !tdl && !input.keeping && learn_surveyed(in); !all;) {
         const std::size_t got = tdl ? tdl_input(in, buf.data(), buf.size()) : read_raw(in, buf.data(), buf.size());
         if (!got)
             break;

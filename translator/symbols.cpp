@@ -78,12 +78,15 @@ void grow(kov_input::symbol_table &t)
 
 } // namespace
 
-void define_symbol(string_view name, bool macro)
+std::uint64_t symbol_hash(string_view name) { return key_hash(name); }
+
+void define_symbol(string_view name, bool macro) { define_symbol(name, macro, key_hash(name)); }
+
+void define_symbol(string_view name, bool macro, std::uint64_t h, unsigned times)
 {
     kov_input::symbol_table &t = input.symbols;
     if (2 * (t.count + 1) > t.slots.size())
         grow(t);
-    const std::uint64_t h = key_hash(name);
     slot &e = slot_of(t, name, h);
     if (!e.used) {
         e.used = true;
@@ -92,7 +95,7 @@ void define_symbol(string_view name, bool macro)
         ++t.count;
     }
     kov_input::symbol &s = e.value;
-    ++s.definitions;
+    s.definitions += times;
     s.macro |= macro;
     input.any_macro |= macro;
 }

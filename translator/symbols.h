@@ -13,6 +13,7 @@
 // the second pass has met, for the conditions (IF).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,11 @@ bool reserved_symbol(std::string_view name);
 // The first pass met a definition: a label or an EQU, SET, MACRO, EXTRN
 // or PUBLIC name (macro: it names a macro; once: it may hold one value).
 void define_symbol(std::string_view name, bool macro);
+// The same with the name's hash made ahead (by the survey's threads):
+// symbol_hash(name); and
+std::uint64_t symbol_hash(std::string_view name);
+// `times` times.
+void define_symbol(std::string_view name, bool macro, std::uint64_t hash, unsigned times = 1);
 // The first pass is over: under -r, the new names are chosen.
 void symbols_learnt();
 
