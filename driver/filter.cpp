@@ -59,6 +59,8 @@ bool in_any;
 char in_last;
 bool newline_supplied;
 long in_start;  // where a regular file's input began; -1 for another input
+raw_reader reader;  // read_through's, or null for the stream
+void *reader_self;
 
 // The program's name, for its messages ("kov: NAME: REASON").
 const char *program_name() { return program ? program->name : "kov"; }
@@ -810,8 +812,9 @@ std::size_t read_input(FILE *in, char *buf, std::size_t max)
         buf[0] = '\n';
         return 1;
     }
-    std::size_t n = std::fread(buf, 1, max, in);
-    if (std::ferror(in)) {
+    bool failed = false, plain = false;
+    std::size_t n = reader ? reader(reader_self, buf, max, failed, plain) : std::fread(buf, 1, max, in);
+    if (failed || std::ferror(in)) {
         if (!read_errors_end_input)
             read_failed();
         read_error = errno ? errno : EIO;
@@ -820,6 +823,11 @@ std::size_t read_input(FILE *in, char *buf, std::size_t max)
     }
     if (n < max)
         in_ended = true;
+    if (plain && n > 0 && !check.counting) {
+        in_any = true;
+        in_last = buf[n - 1];
+        return n;
+    }
     if (const void *eof = std::memchr(buf, 0x1A, n)) {
         std::size_t at = static_cast<std::size_t>(static_cast<const char *>(eof) - buf);
         if (check.counting) {
@@ -1067,6 +1075,12 @@ void read_on_from(FILE *in, long at)
     in_last = '\n';
 }
 
+void read_through(raw_reader from, void *self)
+{
+    reader = from;
+    reader_self = self;
+}
+
 int scan_whole(FILE *in, const char *name, scan_fn scan)
 {
     struct stat st;
@@ -1075,6 +1089,7 @@ int scan_whole(FILE *in, const char *name, scan_fn scan)
     // page's), which has no descriptor
     in_start = in && (fd < 0 || (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))) ? std::ftell(in) : -1;
     in_ended = in_any = newline_supplied = false;
+    reader = nullptr;
     escape_state = plain;
     in_last = 0;
     read_error = 0;

@@ -95,6 +95,14 @@ void rewind_input(FILE *in);
 // start, as though it had read the input up to there.
 bool raw_input(FILE *in, int &fd, long &start);
 void read_on_from(FILE *in, long at);
+// Where read_input takes the bytes of the input being read from: its
+// stream, or `from` (a reader of its own, `self` its state), which fills
+// the whole buffer but at the input's end, sets `failed` (and errno) where
+// it cannot read, and `plain` where it knows the bytes it gave to hold no
+// byte that read_input changes (a NUL, a Ctrl-Z, the escape byte).  Each
+// input begins with its stream.
+using raw_reader = std::size_t (*)(void *self, char *buf, std::size_t max, bool &failed, bool &plain);
+void read_through(raw_reader from, void *self);
 
 // What the first reading of an input that cannot be read again (a pipe)
 // keeps for the second: in memory up to a limit (2 MB), beyond it in an

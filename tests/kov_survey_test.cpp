@@ -1,7 +1,9 @@
 // The first pass's survey (several threads reading a large file in pieces)
-// changes nothing: every source gives the same output, warnings and status
-// with it as without it.  The pieces are made small here (the environment
-// variable KOV_SURVEY_PIECE, which the tests alone use; 0 is no survey),
+// and the second reading's thread that reads ahead change nothing: every
+// source gives the same output, warnings and status with them as without
+// them.  The pieces, and the blocks read ahead (two pieces), are made small
+// here (the environment variable KOV_SURVEY_PIECE, which the tests alone
+// use; 0 is neither),
 // so that their edges fall everywhere in the shared corpus, the fixtures
 // and made sources: lines longer than a piece, a file that does not end
 // in a line end, CRLF, a NUL, a Ctrl-Z or an escape byte in the middle, a
@@ -101,7 +103,8 @@ int main(int argc, char **argv)
     for (const std::string &m : made)
         files.push_back(temp_file(m));
 
-    const std::vector<std::vector<std::string>> modes = {{}, {"-r"}, {"-i", "--target=m80"}};
+    // (-w reads the second time ahead, the first without a survey)
+    const std::vector<std::vector<std::string>> modes = {{}, {"-r"}, {"-i", "--target=m80"}, {"-w"}};
     std::size_t runs = 0;
     for (const std::string &f : files) {
         for (const auto &mode : modes) {

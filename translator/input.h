@@ -20,6 +20,7 @@
 
 #include "fields.h"
 #include "memo.h"
+#include "survey.h"
 #include "target.h"
 #include "tdl.h"
 
@@ -75,6 +76,8 @@ struct kov_input {
     // it (keeping), and the later ones read what it kept (held).
     bool learnt = false, keeping = false, held = false;
     kept_input piped;  // a pipe's, as it came
+    // a regular file's second reading, read ahead by a thread of its own
+    std::unique_ptr<read_ahead> ahead;
     // TDL's input: its reading, and the lines it is read in (source_lines
     // in statements.cpp), for each pass written into MAC's dialect a line
     // at a time (tdl_text, of which tdl_text_at is given).

@@ -787,6 +787,24 @@ void tdl_readings(FILE *in, int n)
     }
 }
 
+// The second reading of a regular file, read ahead by a thread of its own
+// where one can be had.
+void read_ahead_of(FILE *in)
+{
+    int fd;
+    long start;
+    if (input.held || !raw_input(in, fd, start))
+        return;
+    input.ahead = std::make_unique<read_ahead>();
+    if (!input.ahead->begin(fd, start)) {
+        input.ahead.reset();
+        return;
+    }
+    read_through([](void *ahead, char *buf, std::size_t max, bool &failed, bool &plain) {
+        return static_cast<read_ahead *>(ahead)->read(buf, max, failed, plain);
+    }, input.ahead.get());
+}
+
 // Reads the whole input once for its names; then the input is read again
 // from its start (a pipe's as the first reading kept it).
 void learn_program(FILE *in)
@@ -847,6 +865,7 @@ void learn_program(FILE *in)
         input.tdl_text_at = 0;
     } else {
         read_again(in);
+        read_ahead_of(in);
     }
 }
 

@@ -18,6 +18,12 @@ const surveyed_piece &line_survey::next()
 }
 long line_survey::piece_start() const { return 0; }
 
+struct read_ahead::reader {};
+read_ahead::read_ahead() = default;
+read_ahead::~read_ahead() = default;
+bool read_ahead::begin(int, long) { return false; }
+std::size_t read_ahead::read(char *, std::size_t, bool &, bool &) { return 0; }
+
 #else
 
 #include <algorithm>
@@ -88,7 +94,7 @@ std::size_t first_changed(const char *p, std::size_t n)
 template <class F>
 void wait_until(F ready, std::mutex &lock, std::condition_variable &wake, std::atomic<bool> &asleep)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(1000);
     for (unsigned spin = 1;; ++spin) {
         if (ready())
             return;
@@ -244,5 +250,123 @@ const surveyed_piece &line_survey::next()
 }
 
 long line_survey::piece_start() const { return w_->start + static_cast<long>((w_->next - 1) * w_->piece); }
+
+struct read_ahead::reader {
+    static constexpr std::size_t ahead = 4;
+    int fd = -1;
+    long start = 0;
+    std::size_t block = 0;  // two pieces' size
+    struct slot {
+        std::vector<char> bytes;
+        std::size_t got = 0;
+        bool failed = false, plain = false;
+        int error = 0;
+        std::atomic<std::size_t> holds{surveyed_piece::none};
+    };
+    slot slots[ahead];
+    struct sleeper {
+        std::mutex lock;
+        std::condition_variable wake;
+        std::atomic<bool> asleep{false};
+    } sleepers[2];  // the reader's, the program's
+    std::atomic<std::size_t> given{0};  // the blocks before this one are given back
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    std::size_t next = 0, at = 0;  // the block being taken, and where in it
+    bool taking = false, ended = false;
+
+    void work()
+    {
+        sleeper &me = sleepers[0], &program = sleepers[1];
+        for (std::size_t j = 0;; ++j) {
+            wait_until([&] { return stop.load() || j < given.load() + ahead; }, me.lock, me.wake, me.asleep);
+            if (stop.load())
+                return;
+            slot &s = slots[j % ahead];
+            s.failed = false;
+            s.got = read_at(fd, start + static_cast<long>(j * block), s.bytes.data(), block, s.failed);
+            s.error = errno;
+            s.plain = first_changed(s.bytes.data(), s.got) == s.got;
+            s.holds.store(j);
+            wake_up(program.lock, program.wake, program.asleep);
+            if (s.got < block)
+                return;
+        }
+    }
+
+    ~reader()
+    {
+        stop.store(true);
+        for (sleeper &w : sleepers) {
+            std::lock_guard<std::mutex> hold(w.lock);
+            w.wake.notify_one();
+        }
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+read_ahead::read_ahead() = default;
+read_ahead::~read_ahead() = default;
+
+bool read_ahead::begin(int fd, long start)
+{
+    struct stat st;
+    const std::size_t block = 2 * piece_bytes();
+    if (block == 0 || std::thread::hardware_concurrency() < 2 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size - start < static_cast<long>(block))
+        return false;
+    auto r = std::make_unique<reader>();
+    r->fd = fd;
+    r->start = start;
+    r->block = block;
+    for (auto &s : r->slots)
+        s.bytes.resize(block);
+    try {
+        r->thread = std::thread(&reader::work, r.get());
+    } catch (const std::system_error &) {
+        return false;
+    }
+    r_ = std::move(r);
+    return true;
+}
+
+std::size_t read_ahead::read(char *buf, std::size_t max, bool &failed, bool &plain)
+{
+    reader &r = *r_;
+    std::size_t n = 0;
+    plain = true;
+    while (n < max && !r.ended) {
+        reader::slot &s = r.slots[r.next % reader::ahead];
+        if (!r.taking) {
+            reader::sleeper &me = r.sleepers[1];
+            wait_until([&] { return s.holds.load() == r.next; }, me.lock, me.wake, me.asleep);
+            r.taking = true;
+            r.at = 0;
+        }
+        plain &= s.plain;
+        const std::size_t k = std::min(max - n, s.got - r.at);
+        std::memcpy(buf + n, s.bytes.data() + r.at, k);
+        n += k;
+        r.at += k;
+        if (r.at < s.got)
+            break;
+        if (s.got < r.block) {
+            // the file's end, or where it could not be read
+            r.ended = true;
+            if (s.failed) {
+                failed = true;
+                errno = s.error;
+            }
+            break;
+        }
+        // the block is taken whole: its slot goes back to the reader
+        r.taking = false;
+        r.given.store(++r.next);
+        reader::sleeper &w = r.sleepers[0];
+        wake_up(w.lock, w.wake, w.asleep);
+    }
+    return n;
+}
 
 #endif

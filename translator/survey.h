@@ -1,3 +1,6 @@
+// The reading of a regular file by other threads than the program's own:
+// the survey of the first pass, and the reading ahead of the second.
+//
 // The survey: the first pass's reading of a regular file by several
 // threads at once.  The file is read in pieces (128 KB), each worker
 // taking every n-th of them (pread) while the first pass is at most two
@@ -13,6 +16,11 @@
 // reader, which knows them.  Where threads cannot be had (the page's
 // module, Windows, a machine of one processor, a small file) there is no
 // survey, and the first pass reads through the reader alone.
+//
+// The reading ahead: one thread reads the file from its start in blocks
+// (256 KB, four ahead at most), and the reader takes its bytes from them
+// (read_through), so that the second pass does not wait for the system to
+// copy them.
 #pragma once
 
 #include <cstddef>
@@ -81,4 +89,24 @@ public:
 private:
     struct workers;
     std::unique_ptr<workers> w_;
+};
+
+class read_ahead {
+public:
+    read_ahead();
+    ~read_ahead();
+    read_ahead(const read_ahead &) = delete;
+    read_ahead &operator=(const read_ahead &) = delete;
+
+    // The file `fd` is read ahead from the byte `start` on: false, and it
+    // is not, where no thread can be had.
+    bool begin(int fd, long start);
+    // Up to max bytes, the next: fewer only at the file's end, or where a
+    // read failed (`failed` set, and errno); `plain` when they hold no NUL,
+    // Ctrl-Z or escape byte.
+    std::size_t read(char *buf, std::size_t max, bool &failed, bool &plain);
+
+private:
+    struct reader;
+    std::unique_ptr<reader> r_;
 };
