@@ -89,20 +89,19 @@ std::size_t first_changed(const char *p, std::size_t n)
 }
 
 // Waits until ready() holds: looked at for a while (the other side is
-// mostly that near), then asleep on `wake` until it is woken, `asleep`
-// set meanwhile, under `lock`.
+// mostly that near), the processor given up to any other thread between
+// the looks, then asleep on `wake` until it is woken, `asleep` set
+// meanwhile, under `lock`.
 template <class F>
 void wait_until(F ready, std::mutex &lock, std::condition_variable &wake, std::atomic<bool> &asleep)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(1000);
-    for (unsigned spin = 1;; ++spin) {
+    for (unsigned look = 1;; ++look) {
         if (ready())
             return;
-        if (spin % 64 == 0 && std::chrono::steady_clock::now() > until)
+        if (look % 16 == 0 && std::chrono::steady_clock::now() > until)
             break;
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
+        std::this_thread::yield();
     }
     std::unique_lock<std::mutex> hold(lock);
     asleep.store(true);
