@@ -1075,6 +1075,13 @@ void read_on_from(FILE *in, long at)
     in_last = '\n';
 }
 
+std::string escaped_line(std::string_view raw)
+{
+    std::string to;
+    escape_into(raw.data(), raw.size(), to);
+    return to;
+}
+
 void read_through(raw_reader from, void *self)
 {
     reader = from;

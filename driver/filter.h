@@ -103,6 +103,9 @@ void read_on_from(FILE *in, long at);
 // input begins with its stream.
 using raw_reader = std::size_t (*)(void *self, char *buf, std::size_t max, bool &failed, bool &plain);
 void read_through(raw_reader from, void *self);
+// A line's bytes, which hold a NUL or an escape byte, as read_input gives
+// them (escaped), for a first reading by other means.
+std::string escaped_line(std::string_view raw);
 
 // What the first reading of an input that cannot be read again (a pipe)
 // keeps for the second: in memory up to a limit (2 MB), beyond it in an

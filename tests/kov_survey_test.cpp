@@ -3,13 +3,12 @@
 // source gives the same output, warnings and status with them as without
 // them.  The pieces, and the blocks read ahead (two pieces), are made small
 // here (the environment variable KOV_SURVEY_PIECE, which the tests alone
-// use; 0 is neither),
-// so that their edges fall everywhere in the shared corpus, the fixtures
-// and made sources: lines longer than a piece, a file that does not end
-// in a line end, CRLF, a NUL, a Ctrl-Z or an escape byte in the middle, a
-// macro body (with LOCAL) across many pieces, labels in it and outside it,
-// the same label spelled three ways, statements after a !, a first line
-// that is a label.
+// use; 0 is neither), so that their edges fall everywhere in the shared
+// corpus, the fixtures and made sources: lines longer than a piece, a file
+// that does not end in a line end, CRLF, a NUL, a Ctrl-Z or an escape byte
+// in the middle, NULs and escape bytes all through it, a macro body (with
+// LOCAL) across many pieces, labels in it and outside it, the same label
+// spelled three ways, statements after a !, a first line that is a label.
 #include "harness.h"
 
 #include <cstdlib>
@@ -60,6 +59,15 @@ std::string made_program()
     return s;
 }
 
+// The text with `bytes` put in after every `step` bytes.
+std::string strewn(const std::string &text, std::size_t step, const std::string &bytes)
+{
+    std::string s;
+    for (std::size_t at = 0; at < text.size(); at += step)
+        s += text.substr(at, step) + bytes;
+    return s;
+}
+
 std::string crlf(const std::string &text)
 {
     std::string s;
@@ -99,6 +107,8 @@ int main(int argc, char **argv)
         program.substr(0, half) + "\x1A" + program.substr(half),  // a Ctrl-Z
         program.substr(0, half) + "\xFF" + program.substr(half),  // the escape byte
         program + "\x1A\x1A\x1A",                                   // Ctrl-Z padding
+        strewn(program, 499, std::string(1, '\0')),  // NULs and escape bytes all through it
+        strewn(program, 331, "\xFF\xFF\0\0\0"),
     };
     for (const std::string &m : made)
         files.push_back(temp_file(m));

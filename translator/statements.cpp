@@ -515,12 +515,32 @@ void learn_statements(string_view line, const line_fields &f)
         o->from -= oldest;
 }
 
+// Whether a line holds a NUL or an escape byte, which the reader escapes.
+inline bool escapes_in(const char *p, std::size_t n)
+{
+    return std::memchr(p, '\0', n) || std::memchr(p, escapes::mark, n);
+}
+
+// A line of the survey's pieces, n bytes at p (its line end apart), read
+// as the reader would give it, and counted as the longest perhaps; bang:
+// it holds a !.
+void learn_surveyed_line(const char *p, std::size_t n, bool bang, bool escaped)
+{
+    if (escaped) {
+        const string line = escaped_line(string_view(p, n));
+        input.longest_line = std::max(input.longest_line, line.size() + 1);
+        learn_line(line, bang);
+    } else {
+        input.longest_line = std::max(input.longest_line, n + 1);
+        learn_line(string_view(p, n), bang);
+    }
+}
+
 // A whole line from `part`, the line end apart, that the survey's pieces
-// held parts of: counted as the longest perhaps, and read.
+// held parts of.
 void learn_joined(string &part)
 {
-    input.longest_line = std::max(input.longest_line, part.size() + 1);
-    learn_line(part);
+    learn_surveyed_line(part.data(), part.size(), true, escapes_in(part.data(), part.size()));
     part.clear();
 }
 
@@ -558,7 +578,7 @@ bool learn_surveyed(FILE *in)
                 while (!bodies.empty() && at < piece.last_end) {
                     const char *nl = find_byte(p + at, p + piece.last_end, '\n');
                     const std::size_t n = static_cast<std::size_t>(nl - p) - at;
-                    learn_line(string_view(p + at, n), std::memchr(p + at, '!', n) != nullptr);
+                    learn_surveyed_line(p + at, n, std::memchr(p + at, '!', n), escapes_in(p + at, n));
                     at += n + 1;
                 }
                 if (at > begun)
@@ -570,7 +590,7 @@ bool learn_surveyed(FILE *in)
                     continue;
                 input.learnt_lines = from + m.line;
                 at = m.at + m.len + 1;
-                learn_line(piece.line_of(m), m.bang);
+                learn_surveyed_line(p + m.at, m.len, m.bang, m.escaped);
                 through_bodies();
             }
             // the lines that define their label and nothing more, in any
@@ -633,19 +653,21 @@ void survey_label(surveyed_piece &piece, const surveyed_piece::mark &m)
 // A line of a piece that the first pass is to read, n bytes at `line`,
 // the piece's line `number`: marked, and whether it defines its label and
 // nothing more told, as learn_names would read it.
-void survey_mark(surveyed_piece &piece, const char *line, std::size_t n, std::size_t number, bool bang)
+void survey_mark(surveyed_piece &piece, const char *line, std::size_t n, std::size_t number, bool bang,
+                 bool escaped)
 {
     surveyed_piece::mark m;
     m.at = static_cast<std::uint32_t>(line - piece.text);
     m.line = static_cast<std::uint32_t>(number);
     m.len = static_cast<std::uint32_t>(n);
     m.bang = bang;
+    m.escaped = escaped;
     string_view text(line, n);
     if (!text.empty() && text.back() == '\r')
         text.remove_suffix(1);
     head_fields st;
     string_view word;
-    if (!bang && !(piece.first && number == 0) && !text.empty() &&
+    if (!bang && !escaped && !(piece.first && number == 0) && !text.empty() &&
         names_of(text, st, word) == line_names::label) {
         m.label_only = true;
         m.label_at = static_cast<std::uint32_t>(st.label.at);
@@ -673,7 +695,11 @@ void survey_lines(surveyed_piece &piece)
     // (the file's first line is always read: it tells the line ends)
     const char *line = piece.first ? p : nl + 1;
     piece.first_start = static_cast<std::size_t>(line - p);
-    const char *bang = static_cast<const char *>(std::memchr(line, '!', static_cast<std::size_t>(end - line)));
+    // the next !, and the next NUL or escape byte
+    auto next_of = [end](const char *from, char c) {
+        return static_cast<const char *>(std::memchr(from, c, static_cast<std::size_t>(end - from)));
+    };
+    const char *bang = next_of(line, '!'), *nul = next_of(line, '\0'), *mark = next_of(line, escapes::mark);
     std::size_t longest = 0, lines = 0;
     for (;; ++lines) {
         nl = find_byte(line, end, '\n');
@@ -682,10 +708,14 @@ void survey_lines(surveyed_piece &piece)
         const std::size_t n = static_cast<std::size_t>(nl - line);
         longest = std::max(longest, n + 1);
         if (bang && bang < line)
-            bang = static_cast<const char *>(std::memchr(line, '!', static_cast<std::size_t>(end - line)));
-        const bool has_bang = bang && bang < nl;
-        if (has_bang || (piece.first && lines == 0) || !names_nothing(line, n))
-            survey_mark(piece, line, n, lines, has_bang);
+            bang = next_of(line, '!');
+        if (nul && nul < line)
+            nul = next_of(line, '\0');
+        if (mark && mark < line)
+            mark = next_of(line, escapes::mark);
+        const bool has_bang = bang && bang < nl, escaped = (nul && nul < nl) || (mark && mark < nl);
+        if (has_bang || escaped || (piece.first && lines == 0) || !names_nothing(line, n))
+            survey_mark(piece, line, n, lines, has_bang, escaped);
         line = nl + 1;
     }
     piece.lines = lines;

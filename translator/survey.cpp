@@ -33,7 +33,6 @@ std::size_t read_ahead::read(char *, std::size_t, bool &, bool &) { return 0; }
 #include <condition_variable>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 
 #include <sys/stat.h>
@@ -78,14 +77,22 @@ std::size_t read_at(int fd, long at, char *to, std::size_t n, bool &failed)
     return got;
 }
 
-// Where the bytes of p[0..n) first hold one that the reader turns into
-// others: n for none.
-std::size_t first_changed(const char *p, std::size_t n)
+// Where the bytes of p[0..n) first hold a Ctrl-Z, which ends the input:
+// n for none.
+std::size_t first_ctrl_z(const char *p, std::size_t n)
+{
+    const void *at = std::memchr(p, '\x1A', n);
+    return at ? static_cast<std::size_t>(static_cast<const char *>(at) - p) : n;
+}
+
+// Whether p[0..n) holds no byte that the reader turns into others (a NUL,
+// a Ctrl-Z, the escape byte).
+bool plain_bytes(const char *p, std::size_t n)
 {
     for (char c : {'\0', '\x1A', escapes::mark})
-        if (const void *at = std::memchr(p, c, n))
-            n = static_cast<std::size_t>(static_cast<const char *>(at) - p);
-    return n;
+        if (std::memchr(p, c, n))
+            return false;
+    return true;
 }
 
 // Waits until ready() holds: looked at for a while (the other side is
@@ -160,7 +167,7 @@ struct line_survey::workers {
             p.text = s.bytes.data();
             p.first = j == 0;
             p.last = got < piece;
-            const std::size_t kept = first_changed(p.text, got);
+            const std::size_t kept = first_ctrl_z(p.text, got);
             p.stopped = failed || kept < got;
             p.size = kept;
             try {
@@ -230,10 +237,12 @@ bool line_survey::begin(int fd, long start)
     for (auto &s : w->slots)
         s.bytes.resize(piece);
     try {
+        w->threads.reserve(w->count);
         for (unsigned k = 0; k < w->count; ++k)
             w->threads.emplace_back(&workers::work, w.get(), k);
-    } catch (const std::system_error &) {
-        // no threads to be had: those begun stop, and the reader reads alone
+    } catch (...) {
+        // no threads to be had (nor room for one): those begun stop, and
+        // the reader reads alone
         return false;
     }
     w_ = std::move(w);
@@ -285,7 +294,7 @@ struct read_ahead::reader {
             s.failed = false;
             s.got = read_at(fd, start + static_cast<long>(j * block), s.bytes.data(), block, s.failed);
             s.error = errno;
-            s.plain = first_changed(s.bytes.data(), s.got) == s.got;
+            s.plain = plain_bytes(s.bytes.data(), s.got);
             s.holds.store(j);
             wake_up(program.lock, program.wake, program.asleep);
             if (s.got < block)
@@ -323,8 +332,8 @@ bool read_ahead::begin(int fd, long start)
         s.bytes.resize(block);
     try {
         r->thread = std::thread(&reader::work, r.get());
-    } catch (const std::system_error &) {
-        return false;
+    } catch (...) {
+        return false;  // no thread to be had
     }
     r_ = std::move(r);
     return true;

@@ -10,10 +10,11 @@
 // (next) and reads the lines marked, and the parts of lines that cross
 // from one piece into the next.
 //
-// A piece ends early at a byte that the reader turns into others (a NUL,
-// a Ctrl-Z, the escape byte) or where the file cannot be read: the first
-// pass reads on from the start of the line that holds it through the
-// reader, which knows them.  Where threads cannot be had (the page's
+// A line with a NUL or an escape byte is marked, and read as the reader
+// gives it (escaped).  A piece ends early at a Ctrl-Z, which ends the
+// input, or where the file cannot be read: the first pass reads on from
+// the start of the line that holds it through the reader, which knows
+// them.  Where threads cannot be had (the page's
 // module, Windows, a machine of one processor, a small file) there is no
 // survey, and the first pass reads through the reader alone.
 //
@@ -35,7 +36,7 @@ struct surveyed_piece {
     std::size_t size = 0;
     bool first = false;    // the file's first piece: its first line begins at 0
     bool last = false;     // the file ends with it
-    bool stopped = false;  // it ends at a byte the reader changes (or a read error)
+    bool stopped = false;  // it ends at a Ctrl-Z (or a read error)
     // where its first whole line begins (none when no line ends in it), and
     // where its last one ends; from the one to the other its whole lines
     std::size_t first_start = none, last_end = 0;
@@ -43,11 +44,12 @@ struct surveyed_piece {
     std::size_t longest = 0;  // the longest of them, its \n counted
     // the lines the first pass reads: where each begins, its number among
     // the piece's whole lines (from 0), its length (\n apart), whether it
-    // holds a !; and of a line that defines its label and nothing more, where
-    // the label is in it, and its symbol_hash (symbols.h)
+    // holds a !, and a NUL or an escape byte; and of a line that defines its
+    // label and nothing more, where the label is in it, and its symbol_hash
+    // (symbols.h)
     struct mark {
         std::uint32_t at, line, len;
-        bool bang = false, label_only = false;
+        bool bang = false, escaped = false, label_only = false;
         std::uint32_t label_at = 0, label_len = 0;
         std::uint64_t hash = 0;
     };
