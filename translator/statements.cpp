@@ -536,11 +536,21 @@ void learn_surveyed_line(const char *p, std::size_t n, bool bang, bool escaped)
     }
 }
 
-// A whole line from `part`, the line end apart, that the survey's pieces
-// held parts of.
+// Bytes of a line that the survey's pieces hold parts of, added to `part`
+// as the reader gives them (escaped), so that a long run of NULs is held
+// as its escape.
+void add_part(string &part, const char *p, std::size_t n)
+{
+    if (escapes_in(p, n))
+        part += escaped_line(string_view(p, n));
+    else
+        part.append(p, n);
+}
+
+// A whole line from `part`, the line end apart.
 void learn_joined(string &part)
 {
-    learn_surveyed_line(part.data(), part.size(), true, escapes_in(part.data(), part.size()));
+    learn_surveyed_line(part.data(), part.size(), true, false);
     part.clear();
 }
 
@@ -561,10 +571,10 @@ bool learn_surveyed(FILE *in)
         const surveyed_piece &piece = survey.next();
         const char *p = piece.text;
         if (piece.first_start == surveyed_piece::none) {
-            part.append(p, piece.size);
+            add_part(part, p, piece.size);
         } else {
             if (piece.first_start > 0) {
-                part.append(p, piece.first_start - 1);
+                add_part(part, p, piece.first_start - 1);
                 learn_joined(part);
             }
             // the lines not marked are counted, but where a body is open:
@@ -610,7 +620,8 @@ bool learn_surveyed(FILE *in)
             }
             input.learnt_lines = from + piece.lines;
             input.longest_line = std::max(input.longest_line, piece.longest);
-            part.assign(p + piece.last_end, piece.size - piece.last_end);
+            part.clear();
+            add_part(part, p + piece.last_end, piece.size - piece.last_end);
             part_at = survey.piece_start() + static_cast<long>(piece.last_end);
         }
         if (piece.stopped) {
