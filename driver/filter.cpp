@@ -1036,17 +1036,29 @@ void output_to(FILE *stream) { redirected = stream; }
 
 bool input_rewindable(FILE *) { return in_start >= 0; }
 
-void rewind_input(FILE *in)
+namespace {
+
+// The reader goes on at `at` of a regular file: false, the input ended as
+// a read error ends it, where it cannot (a regular file cannot only when
+// it failed).
+bool seek_input(FILE *in, long at)
 {
     std::clearerr(in);
-    if (std::fseek(in, in_start, SEEK_SET) != 0) {
-        // it was a regular file: it cannot be read again only when it failed
-        read_error = errno ? errno : EIO;
-        if (!read_errors_end_input)
-            read_failed();
-        in_ended = newline_supplied = true;
+    if (std::fseek(in, at, SEEK_SET) == 0)
+        return true;
+    read_error = errno ? errno : EIO;
+    if (!read_errors_end_input)
+        read_failed();
+    in_ended = newline_supplied = true;
+    return false;
+}
+
+} // namespace
+
+void rewind_input(FILE *in)
+{
+    if (!seek_input(in, in_start))
         return;
-    }
     in_ended = in_any = newline_supplied = false;
     in_last = 0;
     escaped_rest.clear();
@@ -1063,14 +1075,8 @@ bool raw_input(FILE *in, int &fd, long &start)
 
 void read_on_from(FILE *in, long at)
 {
-    std::clearerr(in);
-    if (std::fseek(in, at, SEEK_SET) != 0) {
-        read_error = errno ? errno : EIO;
-        if (!read_errors_end_input)
-            read_failed();
-        in_ended = newline_supplied = true;
+    if (!seek_input(in, at))
         return;
-    }
     in_any = at > in_start;
     in_last = '\n';
 }

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <iostream>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -177,4 +179,39 @@ void check_table(const std::string &program, const std::vector<golden> &rows,
         expect_int(name + " (status)", r.status, 0);
         expect_eq(name + " (stderr)", r.err, "");
     }
+}
+
+namespace {
+
+std::vector<std::string> files_in(const std::string &dir)
+{
+    std::vector<std::string> files;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name[0] != '.' && name.find('.') != std::string::npos)
+                files.push_back(dir + "/" + name);
+        }
+        closedir(d);
+    }
+    return files;
+}
+
+} // namespace
+
+std::vector<std::string> source_files(const std::string &source_dir, const std::vector<std::string> &corpus,
+                                      const std::vector<std::string> &tests)
+{
+    std::vector<std::string> files;
+    for (const std::string &dir : corpus) {
+        auto more = files_in(source_dir + "/../shared/corpus/" + dir);
+        if (more.empty())
+            std::cout << "no sources in ../shared/corpus/" << dir << ": left out\n";
+        files.insert(files.end(), more.begin(), more.end());
+    }
+    for (const std::string &dir : tests) {
+        auto more = files_in(source_dir + "/tests/" + dir);
+        files.insert(files.end(), more.begin(), more.end());
+    }
+    return files;
 }

@@ -29,6 +29,13 @@ inline result run(const std::string &program, const std::vector<std::string> &ar
 // Writes text to a new temporary file and returns its path.
 std::string temp_file(const std::string &text);
 
+// The files of the shared corpus's folders `corpus` (../shared/corpus/DIR
+// beside the project at source_dir: a folder with none is told and left
+// out), then those of the project's folders `tests` (tests/DIR): each file
+// whose name has a dot.
+std::vector<std::string> source_files(const std::string &source_dir, const std::vector<std::string> &corpus,
+                                      const std::vector<std::string> &tests);
+
 // Shows a byte string with its tabs, line ends and other bytes visible.
 std::string shown(const std::string &s);
 

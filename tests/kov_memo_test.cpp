@@ -9,27 +9,12 @@
 #include "harness.h"
 
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <unistd.h>
 
 namespace {
-
-std::vector<std::string> files_in(const std::string &dir)
-{
-    std::vector<std::string> files;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (dirent *e = readdir(d)) {
-            std::string name = e->d_name;
-            if (name[0] != '.' && name.find('.') != std::string::npos)
-                files.push_back(dir + "/" + name);
-        }
-        closedir(d);
-    }
-    return files;
-}
 
 std::string made_sources()
 {
@@ -72,17 +57,8 @@ int main(int argc, char **argv)
     if (argc < 3)
         return 2;
     const std::string kov = argv[1], source_dir = argv[2];
-    std::vector<std::string> files;
-    for (const char *dir : {"i8080", "z80lib", "dri", "tdl", "z80lib/libs"}) {
-        auto more = files_in(source_dir + "/../shared/corpus/" + dir);
-        if (more.empty())
-            std::cout << "no sources in ../shared/corpus/" << dir << ": left out\n";
-        files.insert(files.end(), more.begin(), more.end());
-    }
-    for (const char *dir : {"roundtrip", "notes"}) {
-        auto more = files_in(source_dir + "/tests/" + dir);
-        files.insert(files.end(), more.begin(), more.end());
-    }
+    std::vector<std::string> files =
+        source_files(source_dir, {"i8080", "z80lib", "dri", "tdl", "z80lib/libs"}, {"roundtrip", "notes"});
     const std::string made = temp_file(made_sources());
     files.push_back(made);
 

@@ -12,25 +12,10 @@
 #include "harness.h"
 
 #include <cstdlib>
-#include <dirent.h>
 #include <iostream>
 #include <unistd.h>
 
 namespace {
-
-std::vector<std::string> files_in(const std::string &dir)
-{
-    std::vector<std::string> files;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (dirent *e = readdir(d)) {
-            std::string name = e->d_name;
-            if (name[0] != '.' && name.find('.') != std::string::npos)
-                files.push_back(dir + "/" + name);
-        }
-        closedir(d);
-    }
-    return files;
-}
 
 // A program whose names the first pass must all find: its labels are used
 // before they are defined, named like registers and Z80 words (which -r
@@ -86,29 +71,20 @@ int main(int argc, char **argv)
     if (argc < 3)
         return 2;
     const std::string kov = argv[1], source_dir = argv[2];
-    std::vector<std::string> files;
-    for (const char *dir : {"i8080", "z80lib", "dri"}) {
-        auto more = files_in(source_dir + "/../shared/corpus/" + dir);
-        if (more.empty())
-            std::cout << "no sources in ../shared/corpus/" << dir << ": left out\n";
-        files.insert(files.end(), more.begin(), more.end());
-    }
-    for (const char *dir : {"roundtrip", "notes"}) {
-        auto more = files_in(source_dir + "/tests/" + dir);
-        files.insert(files.end(), more.begin(), more.end());
-    }
+    std::vector<std::string> files = source_files(source_dir, {"i8080", "z80lib", "dri"}, {"roundtrip", "notes"});
     const std::string program = made_program();
     const std::size_t half = program.size() / 2;
     std::vector<std::string> made = {
         program,
         crlf(program),
-        program.substr(0, program.size() - 1),              // no line end at the end
-        program.substr(0, half) + '\0' + program.substr(half),     // a NUL
+        program.substr(0, program.size() - 1),                    // no line end at the end
+        program.substr(0, half) + '\0' + program.substr(half),    // a NUL
         program.substr(0, half) + "\x1A" + program.substr(half),  // a Ctrl-Z
         program.substr(0, half) + "\xFF" + program.substr(half),  // the escape byte
-        program + "\x1A\x1A\x1A",                                   // Ctrl-Z padding
-        strewn(program, 499, std::string(1, '\0')),  // NULs and escape bytes all through it
-        strewn(program, 331, "\xFF\xFF\0\0\0"),
+        program + "\x1A\x1A\x1A",                                  // Ctrl-Z padding
+        // NULs and escape bytes all through it
+        strewn(program, 499, std::string(1, '\0')),
+        strewn(program, 331, std::string("\xFF\xFF\0\0\0", 5)),
     };
     for (const std::string &m : made)
         files.push_back(temp_file(m));
