@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <getopt.h>
+#include <new>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -15,6 +16,9 @@ int _dowildcard = -1;
 }
 #endif
 #include <string>
+#ifndef __EMSCRIPTEN__
+#include <thread>
+#endif
 #include <sys/stat.h>
 #ifndef _WIN32
 #include <unistd.h>
@@ -984,9 +988,34 @@ void scanner_fatal(const char *msg)
     std::exit(1);
 }
 
+namespace {
+
+#ifndef __EMSCRIPTEN__
+std::thread::id program_thread;
+#endif
+
+// Memory that the program's own thread cannot have ends the run as the
+// scanner's buffer does ("PROGRAM: out of memory", status 1, what was
+// written kept); in a thread of its own (the first pass's survey) the
+// allocation fails as it would, for that thread to take.
+void out_of_memory()
+{
+#if !defined(__EMSCRIPTEN__) && defined(__cpp_exceptions)
+    if (std::this_thread::get_id() != program_thread)
+        throw std::bad_alloc();
+#endif
+    scanner_fatal(program->nomem_msg);
+}
+
+} // namespace
+
 int run_filter(int argc, char **argv, const filter_info &info, scan_fn scan)
 {
     program = &info;
+#ifndef __EMSCRIPTEN__
+    program_thread = std::this_thread::get_id();
+#endif
+    std::set_new_handler(out_of_memory);
 #ifdef _WIN32
     // bytes in and out, as on Linux: no CR LF turned into LF, no LF into
     // CR LF, no Ctrl-Z taken by the runtime; the messages end as on Linux

@@ -146,10 +146,17 @@ void any_case_option(const program &kov, const program &lower, const std::string
     expect_run("lower has no -i", run(lower.path, {"-i", file}), "",
                lower.path + ": invalid option -- 'i'\nTry 'lower --help' for more information.\n",
                EINVAL);
-    if (!preload.empty())
+    if (!preload.empty()) {
         expect_run("kov -i, no memory for the buffer",
                    run("/usr/bin/env", {"LD_PRELOAD=" + preload, kov.path, "-i", file}), "",
                    kov.nomem + "\n", 1);
+        // memory the stage cannot have (the first pass's buffer of 64 KB,
+        // and every other allocation of that size) ends the run as the
+        // scanner's does, and is no crash
+        expect_run("kov, no memory for the first pass",
+                   run("/usr/bin/env", {"LD_PRELOAD=" + preload, "FAILALLOC_SIZE=65536", kov.path, file}), "",
+                   kov.nomem + "\n", 1);
+    }
     unlink(file.c_str());
 }
 
