@@ -847,7 +847,7 @@ std::size_t read_input(FILE *in, char *buf, std::size_t max)
         return read_input(in, buf, max);
     in_any = true;
     in_last = buf[n - 1];
-    if (std::memchr(buf, '\0', n) || std::memchr(buf, escape, n)) {
+    if (reader_escapes(buf, n)) {
         escape_into(buf, n, escaped_rest);
         escaped_at = 0;
         escapes_made = true;
@@ -1109,6 +1109,8 @@ void read_on_from(FILE *in, long at)
     in_any = at > in_start;
     in_last = '\n';
 }
+
+bool reader_escapes(const char *p, std::size_t n) { return std::memchr(p, '\0', n) || std::memchr(p, escape, n); }
 
 std::string escaped_line(std::string_view raw)
 {

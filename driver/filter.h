@@ -103,8 +103,10 @@ void read_on_from(FILE *in, long at);
 // input begins with its stream.
 using raw_reader = std::size_t (*)(void *self, char *buf, std::size_t max, bool &failed, bool &plain);
 void read_through(raw_reader from, void *self);
-// A line's bytes, which hold a NUL or an escape byte, as read_input gives
-// them (escaped), for a first reading by other means.
+// Whether n bytes at p hold one that read_input escapes (a NUL, the escape
+// byte); and a line's bytes that do, as read_input gives them (escaped),
+// for a first reading by other means.
+bool reader_escapes(const char *p, std::size_t n);
 std::string escaped_line(std::string_view raw);
 
 // What the first reading of an input that cannot be read again (a pipe)

@@ -96,8 +96,6 @@ struct kov_input {
     // (their lines, in order, and the next to drop).  A LOCAL within an IF
     // of its body, or whose names a line before it holds, stays.
     std::size_t learnt_lines = 0;
-    // the survey's piece being read: where lines were read in a body
-    std::vector<std::pair<std::size_t, std::size_t>> survey_read;
     std::size_t longest_line = 0;  // in bytes, its line end counted
     bool first_crlf = false;  // the first line ends in CRLF
     struct body_begun {

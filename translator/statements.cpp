@@ -515,12 +515,6 @@ void learn_statements(string_view line, const line_fields &f)
         o->from -= oldest;
 }
 
-// Whether a line holds a NUL or an escape byte, which the reader escapes.
-inline bool escapes_in(const char *p, std::size_t n)
-{
-    return std::memchr(p, '\0', n) || std::memchr(p, escapes::mark, n);
-}
-
 // A line of the survey's pieces, n bytes at p (its line end apart), read
 // as the reader would give it, and counted as the longest perhaps; bang:
 // it holds a !.
@@ -541,7 +535,7 @@ void learn_surveyed_line(const char *p, std::size_t n, bool bang, bool escaped)
 // as its escape.
 void add_part(string &part, const char *p, std::size_t n)
 {
-    if (escapes_in(p, n))
+    if (reader_escapes(p, n))
         part += escaped_line(string_view(p, n));
     else
         part.append(p, n);
@@ -567,6 +561,7 @@ bool learn_surveyed(FILE *in)
     auto &bodies = input.learnt_bodies;
     string part;  // a line not yet ended, from part_at on
     long part_at = start;
+    std::vector<std::pair<std::size_t, std::size_t>> read;  // of a piece: where lines were read in a body
     for (;;) {
         const surveyed_piece &piece = survey.next();
         const char *p = piece.text;
@@ -581,14 +576,13 @@ bool learn_surveyed(FILE *in)
             // then each is read, as its log keeps them
             std::size_t at = piece.first_start;
             const std::size_t from = input.learnt_lines;
-            std::vector<std::pair<std::size_t, std::size_t>> &read = input.survey_read;
             read.clear();
             auto through_bodies = [&] {
                 const std::size_t begun = at;
                 while (!bodies.empty() && at < piece.last_end) {
                     const char *nl = find_byte(p + at, p + piece.last_end, '\n');
                     const std::size_t n = static_cast<std::size_t>(nl - p) - at;
-                    learn_surveyed_line(p + at, n, std::memchr(p + at, '!', n), escapes_in(p + at, n));
+                    learn_surveyed_line(p + at, n, std::memchr(p + at, '!', n), reader_escapes(p + at, n));
                     at += n + 1;
                 }
                 if (at > begun)
@@ -641,7 +635,7 @@ bool learn_surveyed(FILE *in)
 // a spelling past those has an entry for each line).
 void survey_label(surveyed_piece &piece, const surveyed_piece::mark &m)
 {
-    constexpr std::size_t slots = 1024;
+    constexpr std::size_t slots = surveyed_piece::label_slots_count;
     const std::uint32_t at = m.at + m.label_at;
     const string_view name(piece.text + at, m.label_len);
     if (piece.labels.size() < slots / 2) {
@@ -695,7 +689,7 @@ void survey_lines(surveyed_piece &piece)
 {
     piece.marks.clear();
     piece.labels.clear();
-    piece.label_slots.assign(1024, 0);
+    piece.label_slots.assign(surveyed_piece::label_slots_count, 0);
     piece.lines = piece.longest = 0;
     piece.first_start = surveyed_piece::none;
     piece.last_end = 0;
@@ -858,7 +852,8 @@ void learn_program(FILE *in)
     }
     std::vector<char> buf(1 << 16);
     string part;  // a line not yet ended
-    for (bool all = !tdl && !input.keeping && learn_surveyed(in); !all;) {
+    const bool surveyed = !tdl && learn_surveyed(in);
+    while (!surveyed) {
         const std::size_t got = tdl ? tdl_input(in, buf.data(), buf.size()) : read_raw(in, buf.data(), buf.size());
         if (!got)
             break;

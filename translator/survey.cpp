@@ -87,13 +87,7 @@ std::size_t first_ctrl_z(const char *p, std::size_t n)
 
 // Whether p[0..n) holds no byte that the reader turns into others (a NUL,
 // a Ctrl-Z, the escape byte).
-bool plain_bytes(const char *p, std::size_t n)
-{
-    for (char c : {'\0', '\x1A', escapes::mark})
-        if (std::memchr(p, c, n))
-            return false;
-    return true;
-}
+bool plain_bytes(const char *p, std::size_t n) { return first_ctrl_z(p, n) == n && !reader_escapes(p, n); }
 
 // Waits until ready() holds: looked at for a while (the other side is
 // mostly that near), the processor given up to any other thread between

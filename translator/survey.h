@@ -63,9 +63,9 @@ struct surveyed_piece {
         std::uint64_t hash;
     };
     std::vector<label> labels;
+    static constexpr std::size_t label_slots_count = 1024;  // a power of two
     std::vector<std::uint32_t> label_slots;  // (the survey's own: labels by hash)
 
-    std::string_view line_of(const mark &m) const { return std::string_view(text + m.at, m.len); }
     std::string_view label_of(const mark &m) const { return std::string_view(text + m.at + m.label_at, m.label_len); }
 };
 
